@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/Effects.h"
+#include "core/Params.h"
+#include "core/Settings.h"
+#include "core/Voice.h"
+#include "presets/Banks.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <cstdint>
+
+class VelkProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numVoices = 9;
+
+    VelkProcessor();
+    ~VelkProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    // Programs
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void storeCurrent(const juce::String& name, float trim);
+    void selectFactoryBank(int);
+
+    // Host state
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Files
+    bool loadBankFile(const juce::File& file, juce::String& error);
+    void saveBankFile(const juce::File& file);
+    void savePatchFile(const juce::File& file);
+    void loadPatchFile(const juce::File& file);
+
+    // The snapshot of the live values in the voices' units.
+    void buildSettings(Velk::Settings& s) const;
+
+    // True while any voice sounds; lock-free, for the editors.
+    bool anyVoiceActive() const { return voicesActive.load(); }
+
+    // Members, in declaration order.
+    bool outputDcBlock = true;
+    juce::MidiKeyboardState keyboardState;
+    std::atomic<bool> classicView{false};
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<float>* rawValues[Velk::numParams] = {};
+    Velk::Bank bank;
+    int bankIndex = 0;
+    bool bankModified = false;
+    std::atomic<int> currentProgram{0};
+    std::atomic<float> currentTrim{1.0f};
+    std::atomic<float> liveMorph{0.0f};
+    std::atomic<float> liveCents[2] = {{0.0f}, {0.0f}};
+    std::atomic<bool> voicesActive{false};
+
+private:
+    // Block processing
+    void handleMidi(const juce::MidiMessage& message);
+    void startNote(int note);
+    void renderSubBlock(int first, int count);
+    float liveValue(int role) const;
+
+    // Effect chain
+    void prepareEffects(double sr);
+    void processEffects(int numSamples, juce::AudioBuffer<float>& output);
+
+public:
+    Velk::Voice voices[numVoices];
+    uint32_t noteCounter = 0;
+    Velk::Settings settings;
+    Velk::FazorStage fazorStages[4];
+    double sampleRate = 44100.0;
+    double fazorPhase = 0.0;
+    int fazorCounter = 0;
+    Velk::Korus korus;
+    std::vector<float> ekoLine;
+    int ekoWrite = 0;
+    double ekoRate = 44100.0;
+    float ekoDelay = 0.0f;
+    Velk::DcBlocker dcBlockers[3];
+    juce::Reverb reverb;
+    juce::AudioBuffer<float> mixBuffer;
+    float pitchBend = 0.0f;
+    double vibratoPhase = 0.0;
+    double lfoPhase = 0.0;
+    float heldSample = 0.0f;
+    juce::Random random;
+    bool prepared = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelkProcessor)
+};

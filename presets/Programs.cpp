@@ -1,0 +1,76 @@
+#include "core/PluginProcessor.h"
+
+namespace
+{
+constexpr int maxNameLength = 32;
+
+void announceProgramChange(juce::AudioProcessor& processor)
+{
+    processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+}
+} // namespace
+
+int VelkProcessor::getNumPrograms()
+{
+    return (int)bank.patches.size();
+}
+
+int VelkProcessor::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+void VelkProcessor::setCurrentProgram(int index)
+{
+    if ((unsigned)index >= (unsigned)bank.patches.size())
+        return;
+
+    const auto& patch = bank.patches[(size_t)index];
+    currentProgram.store(index);
+    currentTrim.store(patch.trim);
+    for (int row = 0; row < Velk::numParams; ++row)
+        if (auto* parameter = parameters.getParameter(Velk::paramDef(row).id))
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(patch.values[(size_t)row]));
+}
+
+const juce::String VelkProcessor::getProgramName(int index)
+{
+    if ((unsigned)index >= (unsigned)bank.patches.size())
+        return {};
+    return bank.patches[(size_t)index].name;
+}
+
+void VelkProcessor::changeProgramName(int index, const juce::String& newName)
+{
+    if ((unsigned)index >= (unsigned)bank.patches.size())
+        return;
+    bank.patches[(size_t)index].name = newName.substring(0, maxNameLength);
+    bankModified = true;
+    announceProgramChange(*this);
+}
+
+void VelkProcessor::storeCurrent(const juce::String& name, float trim)
+{
+    const int index = currentProgram.load();
+    if ((unsigned)index >= (unsigned)bank.patches.size())
+        return;
+
+    auto& patch = bank.patches[(size_t)index];
+    patch.values.resize(Velk::numParams);
+    for (int row = 0; row < Velk::numParams; ++row)
+        patch.values[(size_t)row] = rawValues[row]->load();
+    patch.name = name.substring(0, maxNameLength);
+    patch.trim = trim;
+    currentTrim.store(trim);
+    bankModified = true;
+    announceProgramChange(*this);
+}
+
+void VelkProcessor::selectFactoryBank(int)
+{
+    bank = Velk::factoryBanks().front();
+    bankIndex = 0;
+    bankModified = false;
+    setCurrentProgram(0);
+    announceProgramChange(*this);
+}
