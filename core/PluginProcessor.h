@@ -81,11 +81,12 @@ private:
     void renderSubBlock(int first, int count);
     float liveValue(int role) const;
 
-    // Effect chain
+public:
+    // Effect chain: sizes the lines for a rate; runs the chain on the first
+    // numSamples of mixBuffer into the two output channels.
     void prepareEffects(double sr);
     void processEffects(int numSamples, juce::AudioBuffer<float>& output);
 
-public:
     Velk::Voice voices[numVoices];
     uint32_t noteCounter = 0;
     Velk::Settings settings;
