@@ -92,7 +92,8 @@ const ParamDef extraDefs[numExtraParams] = {
     {"xPreBRes", "Line B Resonance", 0.0f, 10.0f, 3.0f, 0},
 };
 
-const char* const lfoWaveNames[7] = {"Sine", "Saw", "Ramp", "Triangle", "Pulse", "White Noise", "Sample & Hold"};
+const char* const lfoWaveNames[7] = {"Sine",  "Saw",         "Ramp",         "Triangle",
+                                     "Pulse", "White Noise", "Sample & Hold"};
 const char* const lineFilterNames[5] = {"Off", "Low", "Band", "High", "Peak"};
 
 namespace
@@ -105,7 +106,8 @@ juce::String normalised(const juce::String& s)
 ParamIds build()
 {
     ParamIds table{};
-    auto lookUp = [&table](int role, const juce::String& name) {
+    auto lookUp = [&table](int role, const juce::String& name)
+    {
         const int row = findParam(name);
         table.rows[role] = row;
         if (row < 0)
@@ -118,15 +120,50 @@ ParamIds build()
         lookUp(Role::harmonicB + h, "Harmonic " + juce::String(h + 1) + " B");
     }
 
-    static const char* const named[] = {
-        "Octave", "LFO Wave", "LFO Rate", "LFO Delay", "Vibrato Rate", "Vibrato Amount", "LFO to Filter",
-        "LFO to Wave", "Wave Env Attack", "Wave Env Decay", "Wave Env Sustain", "Wave Env Release",
-        "Wave Env Amount", "Filter Env Attack", "Filter Env Decay", "Filter Env Sustain",
-        "Filter Env Release", "Filter Env Amount", "Filter Cutoff 1", "Filter Cutoff 2", "Filter Cutoff 3",
-        "Filter Resonance", "Filter Shift 1", "Filter Shift 2", "Amp Attack", "Amp Decay", "Amp Sustain",
-        "Amp Release", "Volume", "Fazor Rate", "Fazor Freq", "Fazor Width", "Fazor Mix", "Korus Shift",
-        "Korus Mix", "Eko Delay", "Eko Repeat", "Eko Mix", "Reverb Size", "Reverb Width", "Reverb Damp",
-        "Reverb Mix", "Detune", "Drift"};
+    static const char* const named[] = {"Octave",
+                                        "LFO Wave",
+                                        "LFO Rate",
+                                        "LFO Delay",
+                                        "Vibrato Rate",
+                                        "Vibrato Amount",
+                                        "LFO to Filter",
+                                        "LFO to Wave",
+                                        "Wave Env Attack",
+                                        "Wave Env Decay",
+                                        "Wave Env Sustain",
+                                        "Wave Env Release",
+                                        "Wave Env Amount",
+                                        "Filter Env Attack",
+                                        "Filter Env Decay",
+                                        "Filter Env Sustain",
+                                        "Filter Env Release",
+                                        "Filter Env Amount",
+                                        "Filter Cutoff 1",
+                                        "Filter Cutoff 2",
+                                        "Filter Cutoff 3",
+                                        "Filter Resonance",
+                                        "Filter Shift 1",
+                                        "Filter Shift 2",
+                                        "Amp Attack",
+                                        "Amp Decay",
+                                        "Amp Sustain",
+                                        "Amp Release",
+                                        "Volume",
+                                        "Fazor Rate",
+                                        "Fazor Freq",
+                                        "Fazor Width",
+                                        "Fazor Mix",
+                                        "Korus Shift",
+                                        "Korus Mix",
+                                        "Eko Delay",
+                                        "Eko Repeat",
+                                        "Eko Mix",
+                                        "Reverb Size",
+                                        "Reverb Width",
+                                        "Reverb Damp",
+                                        "Reverb Mix",
+                                        "Detune",
+                                        "Drift"};
     static_assert(sizeof(named) / sizeof(named[0]) == Role::lineAFilter - Role::octave, "named roles");
     for (int i = 0; i < Role::lineAFilter - Role::octave; ++i)
         lookUp(Role::octave + i, named[i]);
@@ -225,9 +262,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
             [row](float value, int) { return valueToText(row, value); });
         const juce::ParameterID id{def.id, 1};
         if (def.isChoice)
-            layout.add(std::make_unique<SteppedFloatParameter>(id, def.name, range, def.defaultValue, attributes));
+            layout.add(
+                std::make_unique<SteppedFloatParameter>(id, def.name, range, def.defaultValue, attributes));
         else
-            layout.add(std::make_unique<juce::AudioParameterFloat>(id, def.name, range, def.defaultValue, attributes));
+            layout.add(std::make_unique<juce::AudioParameterFloat>(id, def.name, range, def.defaultValue,
+                                                                   attributes));
     }
     return layout;
 }

@@ -38,7 +38,7 @@ namespace Role
 {
 enum : int
 {
-    harmonicA = 0, // 0..15: harmonics 1..16 of set A
+    harmonicA = 0,  // 0..15: harmonics 1..16 of set A
     harmonicB = 16, // 16..31: harmonics 1..16 of set B
     octave = 32,
     lfoWave,

@@ -50,8 +50,8 @@ Bank parseFactoryTable(const juce::String& tableText, const juce::String& trimsT
         patch.name = fields[0];
         patch.values.resize(numParams);
         for (int row = 0; row < numParams; ++row)
-            patch.values[(size_t)row] = row + 1 < fields.size() ? readNumber(fields[row + 1])
-                                                                  : paramDef(row).defaultValue;
+            patch.values[(size_t)row] =
+                row + 1 < fields.size() ? readNumber(fields[row + 1]) : paramDef(row).defaultValue;
 
         const int n = (int)bank.patches.size();
         if (n < trims.size() && trims[n].isNotEmpty())
