@@ -1,14 +1,60 @@
 #include "core/PluginProcessor.h"
+#include "presets/BankFormat.h"
+#include "presets/SafeWrite.h"
 
-// Placeholder until the bank file lands.
+namespace
+{
+// The whole file, exactly its length, or false.
+bool readWholeFile(const juce::File& file, juce::MemoryBlock& data)
+{
+    if (!file.existsAsFile())
+        return false;
+    const auto size = file.getSize();
+    if (size < 0 || size > Velk::maxBankFileBytes)
+        return false;
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return false;
+    data.setSize((size_t)size);
+    return size == 0 || in.read(data.getData(), (int)size) == (int)size;
+}
+} // namespace
+
 bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
 {
-    juce::ignoreUnused(file);
-    error = "Could not read the file.";
-    return false;
+    juce::MemoryBlock data;
+    if (!readWholeFile(file, data))
+    {
+        error = Velk::BankMessages::couldNotRead;
+        return false;
+    }
+
+    // Parsed in full before anything of the processor changes.
+    Velk::Bank loaded;
+    if (!Velk::readBank(data.getData(), data.getSize(), file.getFileNameWithoutExtension(), loaded, error))
+        return false;
+
+    bank = std::move(loaded);
+    bankIndex = -1;
+    bankModified = true;
+    setCurrentProgram(0);
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+    return true;
 }
 
 void VelkProcessor::saveBankFile(const juce::File& file)
 {
-    juce::ignoreUnused(file);
+    const int index = currentProgram.load();
+    if ((unsigned)index < (unsigned)bank.patches.size())
+    {
+        auto& values = bank.patches[(size_t)index].values;
+        values.resize(Velk::numParams);
+        for (int row = 0; row < Velk::numParams; ++row)
+            values[(size_t)row] = rawValues[row]->load();
+    }
+
+    const auto bytes = Velk::writeBank(bank, index);
+    Velk::writeThroughTemporary(file, juce::TemporaryFile::useHiddenFile, 8192,
+                                [&bytes](juce::OutputStream& out)
+                                { out.write(bytes.getData(), bytes.getSize()); });
 }

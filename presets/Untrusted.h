@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+
+// Reading numbers and XML that came from outside: bank files, patch files and
+// host state. Everything here is safe on any input.
+namespace Velk
+{
+// Reads a number as juce::CharacterFunctions::readDoubleValue does (leading
+// blanks, sign, digits, point, exponent, "nan", "inf"; no number gives 0), but
+// bounded by the range and without integer overflow on long exponents.
+double readNumber(const char* begin, const char* end);
+double readNumber(const juce::String& text);
+
+// Reads a whole number as juce::String::getIntValue does, saturating at the
+// int range instead of wrapping.
+int readInteger(const juce::String& text);
+
+// Text from outside as a string: valid UTF-8 is kept, every byte of an invalid
+// sequence becomes U+FFFD, and a zero byte ends the text. The framework's
+// strings must never hold invalid UTF-8: their size and copy steps would
+// disagree.
+juce::String stringFromUtf8(const char* data, size_t size);
+
+// Limits of the XML documents that are accepted from outside.
+constexpr int maxXmlDepth = 64;
+constexpr int maxXmlElements = 4096;
+constexpr int maxXmlAttributes = 4096;
+
+// True when the text is a plain, well-formed document: no document type
+// declaration, only the predefined and numeric character references, matching
+// end tags, no processing instruction inside the root, no "base64:" attributes
+// and no more than the limits above. Such a text is parsed by the
+// framework's XmlDocument with bounded recursion and work.
+bool isPlainXml(const char* text, size_t size);
+
+// The document element of a plain XML text, or null.
+std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text);
+
+// The text of a file as XmlDocument would read it (UTF-16 with a byte order
+// mark, else UTF-8 with an optional mark). False when the file cannot be read
+// or is larger than maxBytes.
+bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text);
+
+// A float from outside that must reach the sound: non-finite values become the
+// fallback.
+inline float finiteOr(double value, float fallback)
+{
+    if (!(std::abs(value) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return fallback;
+    return static_cast<float>(value);
+}
+} // namespace Velk
