@@ -1,19 +1,251 @@
 #include "core/PluginProcessor.h"
 
-// Placeholder until the voices land: the instrument is silent.
+#include <cmath>
+
+namespace
+{
+constexpr int subBlockLength = 32;
+constexpr int maxHeldVoices = 6;
+constexpr double twoPi = 6.283185307179586476925286766559;
+// Room for a few hundred events, so that merging a block's MIDI does not allocate.
+constexpr int reservedMidiBytes = 8192;
+
+// How many notes ago a voice was started; wrap-safe, a larger value is older.
+uint32_t ageOf(const Velk::Voice& v, uint32_t counter)
+{
+    return counter - v.age;
+}
+
+float signedDraw(juce::Random& r)
+{
+    return 2.0f * r.nextFloat() - 1.0f;
+}
+
+float lfoValue(int wave, double p, float heldSample, juce::Random& random)
+{
+    switch (wave)
+    {
+    case 0:
+        return static_cast<float>(std::sin(twoPi * p));
+    case 1:
+        return static_cast<float>(1.0 - 2.0 * p);
+    case 2:
+        return static_cast<float>(2.0 * p - 1.0);
+    case 3:
+        return static_cast<float>(1.0 - 4.0 * std::abs(p - 0.5));
+    case 4:
+        return p < 0.5 ? 1.0f : -1.0f;
+    case 5:
+        return signedDraw(random);
+    default:
+        return heldSample;
+    }
+}
+} // namespace
+
 void VelkProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBlock)
 {
-    juce::ignoreUnused(rate, maximumExpectedSamplesPerBlock);
+    // One rate for voices, modulation and effects: the framework's, or the one
+    // given here when the framework holds none.
+    const double frameworkRate = getSampleRate();
+    double sr = frameworkRate > 0.0 ? frameworkRate : rate;
+    if (!(sr > 0.0) || !std::isfinite(sr))
+        sr = 44100.0;
+
+    const int n = std::max(maximumExpectedSamplesPerBlock, subBlockLength);
+    if (mixBuffer.getNumChannels() != 1 || mixBuffer.getNumSamples() != n)
+        mixBuffer.setSize(1, n);
+    blockMidi.ensureSize(reservedMidiBytes);
+
+    for (auto& v : voices)
+        v.reset();
+    sampleRate = sr;
+    prepareEffects(sr);
+    vibratoPhase = 0.0;
+    lfoPhase = 0.0;
     prepared = true;
 }
 
 void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    buffer.clear();
+    juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+    Velk::ids();
+
+    // Nothing to render into before the first preparation.
+    if (!prepared)
+    {
+        buffer.clear();
+        midiMessages.clear();
+        publishLiveValues();
+        return;
+    }
+
+    if (n > mixBuffer.getNumSamples())
+        mixBuffer.setSize(1, n, false, false, true);
+
+    // The host's events and the on-screen keyboard's, in one time-ordered buffer.
+    // The keyboard's queue waits through a block of 0 samples, which has no
+    // position to put its events at.
+    blockMidi.clear();
+    blockMidi.addEvents(midiMessages, 0, -1, 0);
+    if (n > 0)
+        keyboardState.processNextMidiBuffer(blockMidi, 0, n, true);
+
+    buildSettings(settings);
+    mixBuffer.clear(0, n);
+
+    using namespace Velk;
+    Modulation modulation;
+    modulation.vibratoRate = 440.0f * std::exp2(liveValue(Role::vibratoRate) - 5.0f);
+    modulation.lfoRate = 440.0f * std::exp2(liveValue(Role::lfoRate) - 5.0f);
+    modulation.lfoWave = juce::jlimit(0, 6, juce::roundToInt(liveValue(Role::lfoWave)));
+    modulation.vibratoAmount = liveValue(Role::vibratoAmount);
+
+    auto event = blockMidi.cbegin();
+    const auto end = blockMidi.cend();
+    for (int pos = 0; pos < n; pos += subBlockLength)
+    {
+        const int count = std::min(subBlockLength, n - pos);
+        for (; event != end && (*event).samplePosition < pos + count; ++event)
+        {
+            const auto m = *event;
+            handleMidi(m.data, m.numBytes, true);
+        }
+        renderSubBlock(pos, count, modulation);
+    }
+    // Events at or after the end start no note, but releases and bends still
+    // count, so that no note hangs (a block of 0 samples has only these).
+    for (; event != end; ++event)
+    {
+        const auto m = *event;
+        handleMidi(m.data, m.numBytes, false);
+    }
     midiMessages.clear();
+    blockMidi.clear();
+
+    publishLiveValues();
+
+    if (buffer.getNumChannels() >= 2)
+        processEffects(n, buffer);
+    for (int ch = std::min(2, buffer.getNumChannels()); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear(ch, 0, n);
+    if (buffer.getNumChannels() < 2)
+        buffer.clear();
 }
 
-void VelkProcessor::buildSettings(Velk::Settings& s) const
+void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool startNotes)
 {
-    juce::ignoreUnused(s);
+    if (numBytes < 3)
+        return;
+    const int status = data[0] & 0xF0;
+    const int d1 = data[1] & 0x7F;
+    const int d2 = data[2] & 0x7F;
+
+    if (status == 0x90 && d2 != 0)
+    {
+        if (startNotes)
+            startNote(d1);
+    }
+    else if (status == 0x80 || status == 0x90)
+    {
+        for (auto& v : voices)
+            if (v.active && v.held && v.note == d1)
+                v.release();
+    }
+    else if (status == 0xB0 && (d1 == 123 || d1 == 120))
+    {
+        for (auto& v : voices)
+            if (v.active)
+                v.release();
+    }
+    else if (status == 0xE0)
+    {
+        pitchBend = static_cast<float>((d2 * 128 + d1) - 8192) / 8192.0f;
+        buildSettings(settings);
+    }
+}
+
+void VelkProcessor::startNote(int note)
+{
+    int chosen = -1;
+    for (int k = 0; k < numVoices && chosen < 0; ++k)
+        if (voices[k].active && voices[k].held && voices[k].note == note)
+            chosen = k;
+
+    if (chosen < 0)
+    {
+        // At most six held voices: the others stay free for release tails.
+        int heldCount = 0, oldestHeld = -1;
+        for (int k = 0; k < numVoices; ++k)
+            if (voices[k].active && voices[k].held)
+            {
+                ++heldCount;
+                if (oldestHeld < 0 || ageOf(voices[k], noteCounter) > ageOf(voices[oldestHeld], noteCounter))
+                    oldestHeld = k;
+            }
+        if (heldCount >= maxHeldVoices)
+            voices[oldestHeld].release();
+
+        for (int k = 0; k < numVoices && chosen < 0; ++k)
+            if (!voices[k].active)
+                chosen = k;
+        if (chosen < 0)
+            for (int k = 0; k < numVoices; ++k)
+                if (!voices[k].held &&
+                    (chosen < 0 || ageOf(voices[k], noteCounter) > ageOf(voices[chosen], noteCounter)))
+                    chosen = k;
+        if (chosen < 0)
+            for (int k = 0; k < numVoices; ++k)
+                if (chosen < 0 || ageOf(voices[k], noteCounter) > ageOf(voices[chosen], noteCounter))
+                    chosen = k;
+    }
+
+    ++noteCounter; // wraps; ages compare as distances from the counter
+    voices[chosen].age = noteCounter;
+    voices[chosen].start(note, settings);
+}
+
+void VelkProcessor::renderSubBlock(int first, int count, const Modulation& modulation)
+{
+    settings.vibrato =
+        static_cast<float>(std::sin(twoPi * vibratoPhase)) * 5.0f * modulation.vibratoAmount * 0.1f;
+    settings.lfo = 5.0f * lfoValue(modulation.lfoWave, lfoPhase, heldSample, random);
+
+    const double rate = sampleRate;
+    const double v = vibratoPhase + modulation.vibratoRate * count / rate;
+    vibratoPhase = v - std::floor(v);
+    const double l = lfoPhase + modulation.lfoRate * count / rate;
+    if (l >= 1.0)
+        heldSample = signedDraw(random);
+    lfoPhase = l - std::floor(l);
+
+    float* mix = mixBuffer.getWritePointer(0);
+    for (auto& voice : voices)
+        voice.render(mix, first, count, settings);
+}
+
+void VelkProcessor::publishLiveValues()
+{
+    int newest = -1;
+    for (int k = 0; k < numVoices; ++k)
+        if (voices[k].active &&
+            (newest < 0 || ageOf(voices[k], noteCounter) < ageOf(voices[newest], noteCounter)))
+            newest = k;
+
+    if (newest >= 0)
+    {
+        const auto& v = voices[newest];
+        liveMorph.store(v.morph > 0.0f ? v.morph : 0.0f);
+        voicesActive.store(true);
+        liveCents[0].store(v.cents[0], std::memory_order_relaxed);
+        liveCents[1].store(v.cents[1], std::memory_order_relaxed);
+    }
+    else
+    {
+        liveMorph.store(0.0f);
+        voicesActive.store(false);
+        liveCents[0].store(0.0f, std::memory_order_relaxed);
+        liveCents[1].store(0.0f, std::memory_order_relaxed);
+    }
 }

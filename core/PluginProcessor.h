@@ -76,10 +76,18 @@ public:
 
 private:
     // Block processing
-    void handleMidi(const juce::MidiMessage& message);
+    struct Modulation
+    {
+        double vibratoRate = 0.0, lfoRate = 0.0; // Hz
+        float vibratoAmount = 0.0f;
+        int lfoWave = 0;
+    };
+    void handleMidi(const juce::uint8* data, int numBytes, bool startNotes);
     void startNote(int note);
-    void renderSubBlock(int first, int count);
+    void renderSubBlock(int first, int count, const Modulation& modulation);
+    void publishLiveValues();
     float liveValue(int role) const;
+    juce::MidiBuffer blockMidi; // the block's events with the keyboard's merged in; reserved ahead
 
 public:
     // Effect chain: sizes the lines for a rate; runs the chain on the first

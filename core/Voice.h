@@ -50,6 +50,10 @@ struct Voice
     void reset();
     void render(float* out, int first, int count, const Settings& settings);
 
+    // Straightforward per-sample evaluation with nothing memoised; render()
+    // uses it while this is set. The tests hold the fast path against it.
+    bool literal = false;
+
     bool active = false;
     bool held = false;
     int note = -1;
@@ -80,5 +84,34 @@ struct Voice
     Envelope filterEnv;
     Envelope ampEnv;
     Filter mainFilters[3];
+
+    // Inputs of the last coefficient computations, so that the control step
+    // recomputes only what changed. Pure memoisation: results are identical.
+    struct Memo
+    {
+        // A rate of -1 marks an entry that was never computed.
+        float envelope[3][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}, {0, 0, 0, -1}}; // attack, decay, release, rate
+        float line[2][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}};                    // type, cutoff, resonance, rate
+        float stage[3][3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};             // cutoff, Q, rate
+        double driftRate = -1.0;
+        float driftCoef = 0.0f;
+        float cents[2] = {0.0f, 0.0f};
+        double centsFactor[2] = {1.0, 1.0}; // 2^(cents / 1200)
+        // Per copy: the phase increment and the rotations by 0..16 increments.
+        double rotationIncrement[2] = {-1.0, -1.0};
+        double rotationCos[2][17] = {};
+        double rotationSin[2][17] = {};
+        // Per copy: sin and cos of its phase, carried from chunk to chunk and
+        // recomputed from the phase every few chunks; an age of -1 forces it.
+        double phasorSin[2] = {0.0, 0.0};
+        double phasorCos[2] = {1.0, 1.0};
+        int phasorAge[2] = {-1, -1};
+    };
+    Memo memo;
+
+private:
+    void controlStep(const Settings& s);
+    void sampleStep(float& out, const Settings& s);
+    void renderChunk(float* out, int n, const Settings& s);
 };
 } // namespace Velk
