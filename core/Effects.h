@@ -4,12 +4,14 @@
 
 namespace Velk
 {
+// One first-order all-pass stage of the phaser.
 struct FazorStage
 {
     float coefficient = 0.0f;
     float state = 0.0f;
 };
 
+// One-pole DC blocker: y = coefficient * lastOutput + (x - lastInput).
 struct DcBlocker
 {
     float coefficient = 0.999f;
@@ -29,4 +31,32 @@ struct Korus
     };
     Line lines[6];
 };
+
+// Fixed level of the mono signal before the reverb.
+constexpr float monoGain = 0.025f;
+
+// The stages, each over n samples in place (the DC blocker from in to out).
+// They allocate nothing; the processor reads the parameters once per block.
+struct FazorControl
+{
+    double step = 0.0;  // sweep phase advance per sample, in cycles
+    float depth = 0.0f; // octaves
+    float width = 1.0f; // octaves between stages
+    float wet = 0.0f;
+    double sampleRate = 44100.0;
+};
+void runFazor(FazorStage (&stages)[4], double& phase, int& counter, const FazorControl& control, float* x,
+              int n);
+
+// shift in octaves; wet 0..1.
+void runKorus(Korus& korus, float shift, float wet, float* x, int n);
+
+// target delay in samples; feedback already limited.
+void runEko(std::vector<float>& line, int& write, float& delay, float target, float feedback, float wet,
+            float* x, int n);
+
+void runDcBlocker(DcBlocker& blocker, const float* in, float* out, int n, float gain);
+
+// tanh, to within 4e-7, never beyond +-1; NaN gives 0.
+void saturate(float* x, int n);
 } // namespace Velk
