@@ -1,4 +1,5 @@
 #include "FxbBuilder.h"
+#include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
 #include "presets/BankFormat.h"
@@ -33,16 +34,11 @@ uint32_t readBigEndian(const juce::MemoryBlock& data, size_t offset)
 class BankFileTest : public ::testing::Test
 {
 protected:
-    juce::File folder;
+    TempFolder temp{"velk_bank"};
+    const juce::File& folder = temp.folder;
     VelkProcessor processor;
 
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("velk_bank", "");
-        ASSERT_TRUE(folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE(folder.isDirectory()); }
 
     juce::File file(const char* name) const { return folder.getChildFile(name); }
 

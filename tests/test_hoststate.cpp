@@ -1,4 +1,5 @@
 #include "FxbBuilder.h"
+#include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
 #include "presets/StateText.h"
@@ -65,16 +66,11 @@ void loadFileBank(VelkProcessor& p, const juce::File& folder)
 class HostStateTest : public ::testing::Test
 {
 protected:
-    juce::File folder;
+    TempFolder temp{"velk_state"};
+    const juce::File& folder = temp.folder;
     VelkProcessor processor;
 
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("velk_state", "");
-        ASSERT_TRUE(folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE(folder.isDirectory()); }
 };
 } // namespace
 

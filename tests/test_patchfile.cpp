@@ -1,4 +1,5 @@
 #include "FxbBuilder.h"
+#include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
 
@@ -11,16 +12,11 @@ namespace
 class PatchFileTest : public ::testing::Test
 {
 protected:
-    juce::File folder;
+    TempFolder temp{"velk_patch"};
+    const juce::File& folder = temp.folder;
     VelkProcessor processor;
 
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("velk_patch", "");
-        ASSERT_TRUE(folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE(folder.isDirectory()); }
 
     juce::File write(const char* name, const juce::String& text) const
     {

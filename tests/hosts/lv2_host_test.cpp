@@ -6,6 +6,8 @@
 //
 // usage: lv2_host_test <fixture folder> <bundle folder> <renamed program name>
 // LV2_PATH must lead to the bundle (and to the LV2 schemas for the classes).
+#include "PureSine.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -796,21 +798,8 @@ void setPureSine(Context& c, Instance& inst)
     for (int h = 1; h <= 16; ++h)
         for (const char* set : {" A", " B"})
             inst.setParameter(c.param("Harmonic " + std::to_string(h) + set), h == 1 ? 10.0f : 0.0f);
-    const std::pair<const char*, float> values[] = {
-        {"Octave", 5.0f},           {"Vibrato Amount", 0.0f},
-        {"LFO to Filter", 0.0f},    {"LFO to Wave", 0.0f},
-        {"Detune", 0.0f},           {"Drift", 0.0f},
-        {"Line A Filter", 0.0f},    {"Line B Filter", 0.0f},
-        {"Filter Cutoff 1", 10.0f}, {"Filter Env Amount", 0.0f},
-        {"Filter Resonance", 0.0f}, {"Filter Shift 1", 0.0f},
-        {"Filter Shift 2", 0.0f},   {"Amp Attack", 0.0f},
-        {"Amp Decay", 0.0f},        {"Amp Sustain", 10.0f},
-        {"Amp Release", 0.0f},      {"Volume", 5.0f},
-        {"Fazor Mix", 0.0f},        {"Korus Mix", 0.0f},
-        {"Eko Mix", 0.0f},          {"Reverb Mix", -5.0f},
-    };
-    for (const auto& v : values)
-        inst.setParameter(c.param(v.first), v.second);
+    for (const auto& [name, value] : pureSineSettings)
+        inst.setParameter(c.param(name), value);
 }
 
 struct Heard

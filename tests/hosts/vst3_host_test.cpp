@@ -5,6 +5,8 @@
 // from the fixture files of velk_host_fixtures.
 //
 // usage: vst3_host_test <fixture folder> <Velk.vst3> <renamed program name>
+#include "PureSine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -191,21 +193,8 @@ void setPureSine(Plugin& p, const std::vector<Row>& rows)
         p.set(rows, "Harmonic " + juce::String(h) + " A", h == 1 ? 10.0f : 0.0f);
         p.set(rows, "Harmonic " + juce::String(h) + " B", h == 1 ? 10.0f : 0.0f);
     }
-    const std::pair<const char*, float> values[] = {
-        {"Octave", 5.0f},           {"Vibrato Amount", 0.0f},
-        {"LFO to Filter", 0.0f},    {"LFO to Wave", 0.0f},
-        {"Detune", 0.0f},           {"Drift", 0.0f},
-        {"Line A Filter", 0.0f},    {"Line B Filter", 0.0f},
-        {"Filter Cutoff 1", 10.0f}, {"Filter Env Amount", 0.0f},
-        {"Filter Resonance", 0.0f}, {"Filter Shift 1", 0.0f},
-        {"Filter Shift 2", 0.0f},   {"Amp Attack", 0.0f},
-        {"Amp Decay", 0.0f},        {"Amp Sustain", 10.0f},
-        {"Amp Release", 0.0f},      {"Volume", 5.0f},
-        {"Fazor Mix", 0.0f},        {"Korus Mix", 0.0f},
-        {"Eko Mix", 0.0f},          {"Reverb Mix", -5.0f},
-    };
-    for (const auto& v : values)
-        p.set(rows, v.first, v.second);
+    for (const auto& [name, value] : pureSineSettings)
+        p.set(rows, name, value);
 }
 
 // Plays note 69 and returns its pitch; checks silence after the release.
