@@ -1,3 +1,5 @@
+#include "AudioChecks.h"
+
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -83,25 +85,16 @@ std::vector<float> noise(int n, int seed)
     return v;
 }
 
-// Amplitude of the component at freq in x[from, from + len), by correlation.
+// Amplitude of the component at freq in x[from, from + len).
 double amplitudeAt(const std::vector<float>& x, double freq, double rate, int from, int len)
 {
-    double re = 0.0, im = 0.0;
-    for (int i = from; i < from + len; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * pi * (i - from) / len); // Hann, leaks little
-        re += w * x[(size_t)i] * std::cos(2.0 * pi * freq * i / rate);
-        im += w * x[(size_t)i] * std::sin(2.0 * pi * freq * i / rate);
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / (0.5 * len);
+    return AudioChecks::toneLevel(x.data() + from, len, rate, freq);
 }
 
 float peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
 {
-    float m = 0.0f;
-    for (size_t i = from; i < std::min(to, x.size()); ++i)
-        m = std::max(m, std::abs(x[i]));
-    return m;
+    const size_t end = std::min(to, x.size());
+    return from < end ? AudioChecks::peak(x.data() + from, (int)(end - from)) : 0.0f;
 }
 } // namespace
 
