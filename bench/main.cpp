@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -233,8 +234,19 @@ void profile(int block)
 }
 } // namespace
 
-int main()
+// Arguments, if any, pick the cases whose names contain one of them ("nine",
+// "profile", ...); without arguments every case runs.
+int main(int argc, char** argv)
 {
+    const auto wanted = [&](const char* name)
+    {
+        if (argc < 2)
+            return true;
+        for (int i = 1; i < argc; ++i)
+            if (std::strstr(name, argv[i]) != nullptr)
+                return true;
+        return false;
+    };
     juce::ScopedJuceInitialiser_GUI juce;
     std::printf("Velk bench: %.0f Hz, one thread, %.0f s of audio per run, best of %d; %u hardware threads\n",
                 rate, seconds, repeats, std::max(1u, std::thread::hardware_concurrency()));
@@ -254,6 +266,8 @@ int main()
     for (const auto& c : cases)
         for (int block : blocks)
         {
+            if (!wanted(c.name))
+                continue;
             const auto t = timeCase(block, c.load);
             std::printf("case  %-36s block %4d  %8.1fx real time  %7.1f ns/sample  (%.1f voices sounding)\n",
                         c.name, block, t.realTime, t.nsPerSample, t.voices);
@@ -262,11 +276,14 @@ int main()
                  : c.load == Load::oneVoice ? one256
                                             : nine256) = t.nsPerSample;
         }
-    std::printf("voice  one voice costs %.1f ns/sample (one voice minus none, block 256)\n",
-                one256 - none256);
-    std::printf("voice  a rich voice costs %.1f ns/sample (nine rich minus none, over nine, block 256)\n",
-                (nine256 - none256) / 9.0);
-    for (int block : blocks)
-        profile(block);
+    if (none256 > 0.0 && one256 > 0.0)
+        std::printf("voice  one voice costs %.1f ns/sample (one voice minus none, block 256)\n",
+                    one256 - none256);
+    if (none256 > 0.0 && nine256 > 0.0)
+        std::printf("voice  a rich voice costs %.1f ns/sample (nine rich minus none, over nine, block 256)\n",
+                    (nine256 - none256) / 9.0);
+    if (wanted("profile"))
+        for (int block : blocks)
+            profile(block);
     return 0;
 }

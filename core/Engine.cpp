@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include "core/VoiceLanes.h"
+
 #include <cmath>
 
 namespace
@@ -221,8 +223,19 @@ void VelkProcessor::renderSubBlock(int first, int count, const Modulation& modul
     lfoPhase = l - std::floor(l);
 
     float* mix = mixBuffer.getWritePointer(0);
-    for (auto& voice : voices)
-        voice.render(mix, first, count, settings);
+    bool literal = false;
+    for (const auto& voice : voices)
+        literal = literal || voice.literal;
+    if (literal)
+    {
+        for (auto& voice : voices)
+            voice.render(mix, first, count, settings);
+        return;
+    }
+    Velk::Voice* all[numVoices];
+    for (int k = 0; k < numVoices; ++k)
+        all[k] = &voices[k];
+    Velk::renderVoices(all, numVoices, mix, first, count, settings);
 }
 
 void VelkProcessor::publishLiveValues()

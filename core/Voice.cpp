@@ -1,8 +1,9 @@
 #include "core/Voice.h"
 
+#include "core/VoiceLanes.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Velk
 {
@@ -152,218 +153,6 @@ inline float lineOutput(Voice::LineFilter& line, float x)
     }
 }
 
-// tanh(x) = e / (e + 2) with e = exp(2x) - 1, from a series at 2x / 32 and five
-// doublings e(2z) = e(z) (2 + e(z)), which keep the relative accuracy of small
-// arguments. Done in double precision it rounds to the same float as the exact
-// value nearly always (past +-12 that is +-1); being only arithmetic, loops over
-// it vectorise.
-inline float tanhApprox(float x)
-{
-    // Clamped to +-12 without a comparison, which would keep the loop scalar.
-    const double v = static_cast<double>(x);
-    const double z = (std::fabs(v + 12.0) - std::fabs(v - 12.0)) * (1.0 / 32.0);
-    double e = 1.0 / 3628800.0 + z * (1.0 / 39916800.0);
-    e = 1.0 / 362880.0 + z * e;
-    e = 1.0 / 40320.0 + z * e;
-    e = 1.0 / 5040.0 + z * e;
-    e = 1.0 / 720.0 + z * e;
-    e = 1.0 / 120.0 + z * e;
-    e = 1.0 / 24.0 + z * e;
-    e = 1.0 / 6.0 + z * e;
-    e = 0.5 + z * e;
-    e = z * (1.0 + z * e);
-    e = e * (2.0 + e);
-    e = e * (2.0 + e);
-    e = e * (2.0 + e);
-    e = e * (2.0 + e);
-    e = e * (2.0 + e);
-    return static_cast<float>(e / (e + 2.0));
-}
-
-// The two saturated copies of the low-pass output for the 16 samples of a chunk.
-// Wider vectors where the processor has them; the same operations either way.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void saturate(const float* low, const float* drive1, const float* drive2, float* t1, float* t2)
-{
-    for (int j = 0; j < controlPeriod; ++j)
-    {
-        t1[j] = tanhApprox(low[j] * (1.0f + 0.5f * std::fabs(drive1[j])) / 5.0f);
-        t2[j] = tanhApprox(low[j] * (1.0f + 0.5f * std::fabs(drive2[j])) / 5.0f);
-    }
-}
-
-// Four samples side by side. Every lane runs the same float operations as the
-// scalar form, so results do not depend on the lane width.
-#if defined(__GNUC__) || defined(__clang__)
-typedef float Lanes __attribute__((vector_size(16)));
-inline Lanes broadcast(float x)
-{
-    return Lanes{x, x, x, x};
-}
-#else
-struct Lanes
-{
-    float v[4];
-    friend Lanes operator+(Lanes a, Lanes b)
-    {
-        return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
-    }
-    friend Lanes operator-(Lanes a, Lanes b)
-    {
-        return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
-    }
-    friend Lanes operator*(Lanes a, Lanes b)
-    {
-        return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
-    }
-    Lanes& operator+=(Lanes b) { return *this = *this + b; }
-};
-inline Lanes broadcast(float x)
-{
-    return {{x, x, x, x}};
-}
-#endif
-
-inline Lanes load(const float* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
-inline void store(float* p, Lanes v)
-{
-    std::memcpy(p, &v, sizeof(v));
-}
-
-inline void transpose(Lanes (&r)[4])
-{
-#if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 12)
-    const Lanes t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-    const Lanes t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-    const Lanes t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-    const Lanes t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-#else
-    float m[4][4];
-    for (int i = 0; i < 4; ++i)
-        store(m[i], r[i]);
-    for (int i = 0; i < 4; ++i)
-        r[i] = Lanes{m[0][i], m[1][i], m[2][i], m[3][i]};
-#endif
-}
-
-using Table = float[numHarmonics][controlPeriod];
-
-// The amplitudes of the 16 harmonics at each sample of a chunk, reached by the
-// same per-sample additions as the ramp itself, stored by harmonic so that a
-// lane holds a sample.
-void rampTable(const float* start, const float* step, int n, Table& table)
-{
-    for (int hb = 0; hb < numHarmonics; hb += 4)
-    {
-        Lanes a = load(start + hb);
-        const Lanes d = load(step + hb);
-        for (int jb = 0; jb < n; jb += 4)
-        {
-            Lanes rows[4];
-            for (auto& row : rows)
-                row = a = a + d;
-            transpose(rows);
-            for (int i = 0; i < 4; ++i)
-                store(&table[hb + i][jb], rows[i]);
-        }
-    }
-}
-
-// acc[k][j] += gain[j] * sum over h of table[k][h][j] s_h(j), summed in harmonic order,
-// for the first n samples of a chunk. s_h comes from s_h = 2 cos(theta) s_(h-1) - s_(h-2),
-// given s1 = sin(theta) and c2 = 2 cos(theta) per sample, one lane per sample.
-template <size_t Sets>
-void oscillate(int n, const float* s1, const float* c2, const float* gain, const Table* const (&table)[Sets],
-               float* const (&acc)[Sets])
-{
-    for (int q = 0; q < n; q += 4)
-    {
-        const Lanes c = load(c2 + q);
-        Lanes previous = broadcast(0.0f), current = load(s1 + q);
-        Lanes p[Sets];
-        for (size_t k = 0; k < Sets; ++k)
-            p[k] = broadcast(0.0f);
-        for (int h = 0; h < numHarmonics; ++h)
-        {
-            for (size_t k = 0; k < Sets; ++k)
-                p[k] += load(&(*table[k])[h][q]) * current;
-            const Lanes next = c * current - previous;
-            previous = current;
-            current = next;
-        }
-        const Lanes g = load(gain + q);
-        for (size_t k = 0; k < Sets; ++k)
-            store(acc[k] + q, load(acc[k] + q) + g * p[k]);
-    }
-}
-
-// The rotations by 0..16 phase increments, (cos, sin) of 2 pi j increment, built
-// from powers of two so that no long chain of products forms.
-void rotations(double increment, double& memoIncrement, double (&c)[17], double (&s)[17])
-{
-    if (increment == memoIncrement)
-        return;
-    memoIncrement = increment;
-    c[0] = 1.0;
-    s[0] = 0.0;
-    c[1] = std::cos(twoPi * increment);
-    s[1] = std::sin(twoPi * increment);
-    for (int bit = 2; bit <= 16; bit <<= 1)
-    {
-        const int half = bit >> 1;
-        c[bit] = c[half] * c[half] - s[half] * s[half];
-        s[bit] = 2.0 * s[half] * c[half];
-        for (int j = 1; j < half; ++j)
-        {
-            c[half + j] = c[half] * c[j] - s[half] * s[j];
-            s[half + j] = s[half] * c[j] + c[half] * s[j];
-        }
-    }
-}
-
-// Sine and cosine of one copy's phase, carried across chunks by the rotations
-// and recomputed from the phase itself every 64 chunks, so no error builds up.
-struct Phasor
-{
-    double& s;
-    double& c;
-    int& age;
-
-    void begin(double phase)
-    {
-        if (age >= 0 && age < 64)
-            return;
-        s = std::sin(twoPi * phase);
-        c = std::cos(twoPi * phase);
-        age = 0;
-    }
-
-    void at(int j, const double (&rc)[17], const double (&rs)[17], float& sine, float& cosine2) const
-    {
-        sine = static_cast<float>(s * rc[j] + c * rs[j]);
-        cosine2 = 2.0f * static_cast<float>(c * rc[j] - s * rs[j]);
-    }
-
-    void advance(int j, const double (&rc)[17], const double (&rs)[17])
-    {
-        const double ns = s * rc[j] + c * rs[j];
-        c = c * rc[j] - s * rs[j];
-        s = ns;
-        ++age;
-    }
-};
 } // namespace
 
 void Voice::start(int n, const Settings& settings)
@@ -415,37 +204,21 @@ void Voice::render(float* out, int first, int count, const Settings& settings)
 {
     if (!active)
         return;
-    if (count < 1)
+    if (!literal)
     {
-        if (ampEnv.stage == 0)
-            active = false;
+        Voice* self = this;
+        renderVoices(&self, 1, out, first, count, settings);
         return;
     }
 
-    if (literal)
+    memo.phasorAge[0] = memo.phasorAge[1] = -1;
+    for (int i = first; i < first + count; ++i)
     {
-        memo.phasorAge[0] = memo.phasorAge[1] = -1;
-        for (int i = first; i < first + count; ++i)
-        {
-            if (controlCounter == 0)
-                controlStep(settings);
-            controlCounter = (controlCounter + 1) % controlPeriod;
-            sampleStep(out[i], settings);
-        }
+        if (controlCounter == 0)
+            controlStep(settings);
+        controlCounter = (controlCounter + 1) % controlPeriod;
+        sampleStep(out[i], settings);
     }
-    else
-    {
-        for (int i = first, end = first + count; i < end;)
-        {
-            if (controlCounter == 0)
-                controlStep(settings);
-            const int n = std::min(controlPeriod - controlCounter, end - i);
-            controlCounter = (controlCounter + n) % controlPeriod;
-            renderChunk(out + i, n, settings);
-            i += n;
-        }
-    }
-
     if (ampEnv.stage == 0)
         active = false;
 }
@@ -657,108 +430,4 @@ void Voice::sampleStep(float& out, const Settings& s)
     out += y * ampEnv.level * 0.1f * s.volume;
 }
 
-// The same step for the n samples up to the next control step (n <= 16): the
-// oscillator part runs on all samples at once, then the filters sample by sample.
-void Voice::renderChunk(float* out, int n, const Settings& s)
-{
-    alignas(16) float sinA[controlPeriod] = {}, cos2A[controlPeriod] = {}, gainA[controlPeriod] = {};
-    alignas(16) float sinB[controlPeriod] = {}, cos2B[controlPeriod] = {}, gainB[controlPeriod] = {};
-    alignas(16) float sumA[controlPeriod] = {}, sumB[controlPeriod] = {};
-
-    // Phases and weights of the two copies.
-    auto& cos1 = memo.rotationCos[0];
-    auto& sin1 = memo.rotationSin[0];
-    rotations(increment1, memo.rotationIncrement[0], cos1, sin1);
-    Phasor phasor1{memo.phasorSin[0], memo.phasorCos[0], memo.phasorAge[0]};
-    phasor1.begin(phase1);
-    for (int j = 0; j < n; ++j)
-        phasor1.at(j, cos1, sin1, sinA[j], cos2A[j]);
-    phasor1.advance(n, cos1, sin1);
-    for (int j = 0; j < n; ++j)
-    {
-        gain1 += gain1Step;
-        gainA[j] = gain1;
-        phase1 = wrap(phase1 + increment1);
-    }
-
-    // Copy 2 advances only while it sounds.
-    int steps2 = 0;
-    auto& cos2 = memo.rotationCos[1];
-    auto& sin2 = memo.rotationSin[1];
-    Phasor phasor2{memo.phasorSin[1], memo.phasorCos[1], memo.phasorAge[1]};
-    for (int j = 0; j < n; ++j)
-    {
-        gain2 += gain2Step;
-        if (!(twoCopies || gain2 > 0.0001f))
-            continue;
-        if (steps2 == 0)
-        {
-            rotations(increment2, memo.rotationIncrement[1], cos2, sin2);
-            phasor2.begin(phase2);
-        }
-        phasor2.at(steps2++, cos2, sin2, sinB[j], cos2B[j]);
-        gainB[j] = gain2;
-        phase2 = wrap(phase2 + increment2);
-    }
-    const bool second = steps2 > 0;
-    if (second)
-        phasor2.advance(steps2, cos2, sin2);
-
-    // Harmonic sums of both sets, in the same operations and order as sample by sample.
-    alignas(16) Table tableA, tableB;
-    rampTable(amplitudesA, stepsA, n, tableA);
-    rampTable(amplitudesB, stepsB, n, tableB);
-    const Table* const tables[2] = {&tableA, &tableB};
-    float* const sums[2] = {sumA, sumB};
-    oscillate<2>(n, sinA, cos2A, gainA, tables, sums);
-    if (second)
-        oscillate<2>(n, sinB, cos2B, gainB, tables, sums);
-    // The ramps' state after the chunk: the tables' last sample holds it.
-    for (int h = 0; h < numHarmonics; ++h)
-    {
-        amplitudesA[h] = tableA[h][n - 1];
-        amplitudesB[h] = tableB[h][n - 1];
-    }
-
-    // Line filters, the main filter section's three stages side by side, and the
-    // amplitude envelope, on local copies so that their state stays in registers;
-    // in one loop, so that their chains of dependent operations overlap.
-    alignas(16) float low[controlPeriod] = {}, drive1[controlPeriod] = {}, drive2[controlPeriod] = {};
-    alignas(16) float level[controlPeriod] = {};
-    LineFilter lineA = lineFilters[0], lineB = lineFilters[1];
-    Filter f1 = mainFilters[0], f2 = mainFilters[1], f3 = mainFilters[2];
-    Envelope env = ampEnv;
-    const bool lines = lineA.type != 0 || lineB.type != 0;
-    for (int j = 0; j < n; ++j)
-    {
-        const float x = lines ? 5.0f * (lineOutput(lineA, sumA[j]) + lineOutput(lineB, sumB[j]))
-                              : 5.0f * (sumA[j] + sumB[j]);
-        tick(f1, x);
-        tick(f2, x);
-        tick(f3, x);
-        low[j] = f1.low;
-        drive1[j] = f2.high;
-        drive2[j] = f3.band;
-        tick(env);
-        level[j] = env.level;
-    }
-    lineFilters[0] = lineA;
-    lineFilters[1] = lineB;
-    mainFilters[0] = f1;
-    mainFilters[1] = f2;
-    mainFilters[2] = f3;
-    ampEnv = env;
-
-    if (s.shift1 != 0.0f || s.shift2 != 0.0f)
-    {
-        const float k1 = 0.5f * s.shift1, k2 = 0.5f * s.shift2;
-        alignas(16) float t1[controlPeriod], t2[controlPeriod];
-        saturate(low, drive1, drive2, t1, t2);
-        for (int j = 0; j < n; ++j)
-            out[j] += (low[j] + k1 * t1[j] + k2 * t2[j]) * level[j] * 0.1f * s.volume;
-    }
-    else
-        for (int j = 0; j < n; ++j)
-            out[j] += low[j] * level[j] * 0.1f * s.volume;
-}
 } // namespace Velk

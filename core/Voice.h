@@ -97,21 +97,23 @@ struct Voice
         float driftCoef = 0.0f;
         float cents[2] = {0.0f, 0.0f};
         double centsFactor[2] = {1.0, 1.0}; // 2^(cents / 1200)
-        // Per copy: the phase increment and the rotations by 0..16 increments.
+        // Per copy: the rotation by one phase increment, and sin and cos of the
+        // phase, carried from sample to sample and recomputed from the phase
+        // every 64 control steps; an age of -1 forces it.
         double rotationIncrement[2] = {-1.0, -1.0};
-        double rotationCos[2][17] = {};
-        double rotationSin[2][17] = {};
-        // Per copy: sin and cos of its phase, carried from chunk to chunk and
-        // recomputed from the phase every few chunks; an age of -1 forces it.
+        double rotationCos[2] = {1.0, 1.0};
+        double rotationSin[2] = {0.0, 0.0};
         double phasorSin[2] = {0.0, 0.0};
         double phasorCos[2] = {1.0, 1.0};
         int phasorAge[2] = {-1, -1};
     };
     Memo memo;
 
-private:
+    // Once every 16 samples: everything that depends on parameters or the rate.
+    // The lane renderer calls it with the voice's running state handed back.
     void controlStep(const Settings& s);
+
+private:
     void sampleStep(float& out, const Settings& s);
-    void renderChunk(float* out, int n, const Settings& s);
 };
 } // namespace Velk

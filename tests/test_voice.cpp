@@ -1,5 +1,7 @@
 #include "AudioChecks.h"
 
+#include "core/VoiceLanes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -507,8 +509,8 @@ TEST(Voice, LineFiltersShapeTheirSetOnly)
 
 TEST(Voice, FastPathMatchesTheLiteralForm)
 {
-    // The render path evaluates the harmonic sines by a rotating phasor and runs
-    // each control period's samples side by side; it must sound as the
+    // The render path carries the harmonic sines on a rotating phasor, runs in
+    // vector lanes and saturates with its own tanh; it must sound as the
     // per-sample form. Random patches over the full ranges, render calls of
     // every length, settings changing while notes sound.
     VelkProcessor p;
@@ -558,6 +560,59 @@ TEST(Voice, FastPathMatchesTheLiteralForm)
     }
     // Relative to the signal's own scale (a voice alone may reach hundreds).
     EXPECT_LT(worst, 1e-5);
+}
+
+TEST(Voice, VoicesSideBySideSoundAsEachAlone)
+{
+    // The processor renders its voices one per vector lane. Each lane must give
+    // exactly what the voice gives alone: nine voices started at different times
+    // (so their control steps fall apart), some released, Detune and the line
+    // filters switching while they sound, groups of every width.
+    VelkProcessor p;
+    prepare(p);
+    juce::Random r(4417);
+    for (int trial = 0; trial < 12; ++trial)
+    {
+        auto s = randomSettings(p, r, trial);
+        const int voices = 1 + trial % 9;
+        std::vector<Voice> group(static_cast<size_t>(voices)), alone;
+        const int n = 3000;
+        std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+        for (int pos = 0; pos < n;)
+        {
+            const int count = std::min(1 + r.nextInt(40), n - pos);
+            s.lfo = 10.0f * r.nextFloat() - 5.0f;
+            if (pos > 1500 && pos < 1600)
+            {
+                s.detune = r.nextBool() ? 0.0f : 30.0f * r.nextFloat();
+                s.lineType[0] = r.nextInt(5);
+                s.lineType[1] = r.nextInt(5);
+            }
+            // A new note now and then, so that the voices' control steps differ.
+            const int k = r.nextInt(voices);
+            if (r.nextInt(4) == 0)
+                group[static_cast<size_t>(k)].start(30 + r.nextInt(70), s);
+            else if (r.nextInt(6) == 0)
+                group[static_cast<size_t>(k)].release();
+
+            alone = group;
+            std::vector<Voice*> pointers;
+            for (auto& v : group)
+                pointers.push_back(&v);
+            renderVoices(pointers.data(), voices, a.data(), pos, count, s);
+            for (auto& v : alone)
+                v.render(b.data(), pos, count, s);
+            for (size_t i = 0; i < group.size(); ++i)
+            {
+                ASSERT_EQ(group[i].active, alone[i].active) << trial << " " << pos;
+                ASSERT_EQ(group[i].phase1, alone[i].phase1) << trial << " " << pos;
+                ASSERT_EQ(group[i].ampEnv.level, alone[i].ampEnv.level) << trial << " " << pos;
+            }
+            pos += count;
+        }
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(a[i], b[i]) << "trial " << trial << ", sample " << i;
+    }
 }
 
 TEST(Voice, RandomPatchesStayFinite)

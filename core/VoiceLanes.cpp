@@ -1,0 +1,723 @@
+#include "core/VoiceLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__GNUC__) && !defined(__clang__)
+// Vectors wider than the default instruction set only ever pass between inlined helpers.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace Velk
+{
+namespace
+{
+constexpr int numHarmonics = 16;
+constexpr int controlPeriod = 16;
+constexpr int outputRun = 64; // samples held per lane before they are added to the output
+constexpr double twoPi = 6.283185307179586476925286766559;
+
+// The vector helpers are always inlined, so that each runs in its caller's
+// instruction set and no vector crosses a call.
+#define VELK_INLINE inline __attribute__((always_inline))
+
+template <int W> struct Types
+{
+    typedef float F __attribute__((vector_size(4 * W)));
+    typedef int32_t I __attribute__((vector_size(4 * W)));
+    typedef double D __attribute__((vector_size(8 * W)));
+    typedef int64_t L __attribute__((vector_size(8 * W)));
+};
+
+template <class V> VELK_INLINE V load(const void* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+template <class V> VELK_INLINE void store(void* p, V v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+template <class V, class E> VELK_INLINE V splat(E x)
+{
+    V v;
+    constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(v[0]));
+    for (int i = 0; i < lanes; ++i)
+        v[i] = static_cast<std::remove_reference_t<decltype(v[0])>>(x);
+    return v;
+}
+
+// a where the mask is set, else b; bitwise, so no lane's value is touched.
+template <class V, class M> VELK_INLINE V select(M mask, V a, V b)
+{
+    return (V)(((M)a & mask) | ((M)b & ~mask));
+}
+
+template <class F, class I> VELK_INLINE F absF(F x)
+{
+    return (F)((I)x & 0x7fffffff);
+}
+
+// tanh(x) = e / (e + 2) with e = exp(2x) - 1, from a series at 2x / 32 and five
+// doublings e(2z) = e(z) (2 + e(z)), which keep the relative accuracy of small
+// arguments: within 4e-7 of the exact value, and +-1 past +-12. Only
+// arithmetic, so it runs on every lane at once.
+template <class F, class I> VELK_INLINE F tanhApprox(F v)
+{
+    const F top = splat<F>(12.0f), bottom = splat<F>(-12.0f);
+    const F clamped = select((I)(v > top), top, select((I)(v < bottom), bottom, v));
+    const F z = clamped * (1.0f / 16.0f);
+    F e = 1.0f / 3628800.0f + z * (1.0f / 39916800.0f);
+    e = 1.0f / 362880.0f + z * e;
+    e = 1.0f / 40320.0f + z * e;
+    e = 1.0f / 5040.0f + z * e;
+    e = 1.0f / 720.0f + z * e;
+    e = 1.0f / 120.0f + z * e;
+    e = 1.0f / 24.0f + z * e;
+    e = 1.0f / 6.0f + z * e;
+    e = 0.5f + z * e;
+    e = z * (1.0f + z * e);
+    e = e * (2.0f + e);
+    e = e * (2.0f + e);
+    e = e * (2.0f + e);
+    e = e * (2.0f + e);
+    e = e * (2.0f + e);
+    return e / (e + 2.0f);
+}
+
+// Fractional part of a phase that only moves forward (below 2^51). Adding and
+// taking away 2^52 rounds to the nearest whole number; one less where that went
+// up (the sign of x minus it) gives the floor. No comparison, which would not
+// stay in vector registers at this width.
+template <class D, class L> VELK_INLINE D advancePhase(D phase, D increment)
+{
+    typedef uint64_t U __attribute__((vector_size(sizeof(D))));
+    const D x = phase + increment;
+    const D rounded = (x + 4503599627370496.0) - 4503599627370496.0;
+    const L wentUp = (L)((U)(x - rounded) >> 63);
+    const D above = (D)((L)splat<D>(1.0) & -wentUp);
+    return x - (rounded - above);
+}
+
+// Each voice's running state and coefficients, lane by lane.
+template <int W> struct Lanes
+{
+    static constexpr size_t N = W;
+
+    struct Filter
+    {
+        alignas(64) float a1[N], a2[N], a3[N], k[N];
+        alignas(64) float ic1[N], ic2[N], low[N], band[N], high[N];
+    };
+
+    alignas(64) float ampA[numHarmonics][N], ampB[numHarmonics][N];
+    alignas(64) float stepA[numHarmonics][N], stepB[numHarmonics][N];
+    alignas(64) float gain1[N], gain1Step[N], gain2[N], gain2Step[N];
+    alignas(64) int32_t twoCopies[N];
+    // Per copy: phase, increment, sin and cos of the phase, and the rotation by one increment.
+    alignas(64) double phase[2][N], increment[2][N], sine[2][N], cosine[2][N], rotSin[2][N], rotCos[2][N];
+    Filter filters[5]; // line A, line B, main stages 1 to 3
+    // Line filter outputs as (wx x + wb band) + wl low, where on.
+    alignas(64) float wx[2][N], wb[2][N], wl[2][N];
+    alignas(64) int32_t lineOn[2][N];
+    alignas(64) float level[N], attackStep[N], decayCoef[N], releaseCoef[N], sustain[N];
+    alignas(64) int32_t stage[N];
+    int counter[N];
+};
+
+// The rotation by one phase increment, and sin and cos of the phase itself every
+// 64 control steps (or when asked), so that no error builds up.
+void anchorPhasor(Voice& v, int c)
+{
+    auto& m = v.memo;
+    const double phase = c == 0 ? v.phase1 : v.phase2;
+    const double increment = c == 0 ? v.increment1 : v.increment2;
+    if (m.phasorAge[c] < 0 || m.phasorAge[c] >= 64)
+    {
+        m.phasorSin[c] = std::sin(twoPi * phase);
+        m.phasorCos[c] = std::cos(twoPi * phase);
+        m.phasorAge[c] = 0;
+    }
+    else
+        ++m.phasorAge[c];
+    if (m.rotationIncrement[c] != increment)
+    {
+        m.rotationIncrement[c] = increment;
+        m.rotationSin[c] = std::sin(twoPi * increment);
+        m.rotationCos[c] = std::cos(twoPi * increment);
+    }
+}
+
+// The coefficients and line filter state that only the control step changes.
+template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v)
+{
+    for (int h = 0; h < numHarmonics; ++h)
+    {
+        L.stepA[h][k] = v.stepsA[h];
+        L.stepB[h][k] = v.stepsB[h];
+    }
+    L.gain1Step[k] = v.gain1Step;
+    L.gain2Step[k] = v.gain2Step;
+    L.twoCopies[k] = v.twoCopies ? -1 : 0;
+    L.increment[0][k] = v.increment1;
+    L.increment[1][k] = v.increment2;
+    L.phase[1][k] = v.phase2;
+    for (int c = 0; c < 2; ++c)
+    {
+        L.sine[c][k] = v.memo.phasorSin[c];
+        L.cosine[c][k] = v.memo.phasorCos[c];
+        L.rotSin[c][k] = v.memo.rotationSin[c];
+        L.rotCos[c][k] = v.memo.rotationCos[c];
+    }
+    const Voice::Filter* sources[5] = {&v.lineFilters[0].svf, &v.lineFilters[1].svf, &v.mainFilters[0],
+                                       &v.mainFilters[1], &v.mainFilters[2]};
+    for (int i = 0; i < 5; ++i)
+    {
+        auto& f = L.filters[i];
+        f.a1[k] = sources[i]->a1;
+        f.a2[k] = sources[i]->a2;
+        f.a3[k] = sources[i]->a3;
+        f.k[k] = sources[i]->k;
+    }
+    for (int l = 0; l < 2; ++l)
+    {
+        const auto& line = v.lineFilters[l];
+        const float kk = line.svf.k;
+        // Low, Band, High and Peak as weights of the input, band and low outputs.
+        float wx = 1.0f, wb = 0.0f, wl = 0.0f;
+        switch (line.type)
+        {
+        case 1:
+            wx = 0.0f;
+            wl = 1.0f;
+            break;
+        case 2:
+            wx = 0.0f;
+            wb = kk;
+            break;
+        case 3:
+            wb = -kk;
+            wl = -1.0f;
+            break;
+        case 4:
+            wb = line.peakBoost * kk;
+            break;
+        default:
+            break;
+        }
+        L.wx[l][k] = wx;
+        L.wb[l][k] = wb;
+        L.wl[l][k] = wl;
+        L.lineOn[l][k] = line.type >= 1 && line.type <= 4 ? -1 : 0;
+        // A change of type cleared the state.
+        auto& f = L.filters[l];
+        f.ic1[k] = line.svf.ic1;
+        f.ic2[k] = line.svf.ic2;
+        f.low[k] = line.svf.low;
+        f.band[k] = line.svf.band;
+        f.high[k] = line.svf.high;
+    }
+    L.attackStep[k] = v.ampEnv.attackStep;
+    L.decayCoef[k] = v.ampEnv.decayCoef;
+    L.releaseCoef[k] = v.ampEnv.releaseCoef;
+    L.sustain[k] = v.ampEnv.sustain;
+}
+
+// The running state back into the voice.
+template <int W> void giveState(const Lanes<W>& L, int k, Voice& v, bool all)
+{
+    for (int h = 0; h < numHarmonics; ++h)
+    {
+        v.amplitudesA[h] = L.ampA[h][k];
+        v.amplitudesB[h] = L.ampB[h][k];
+    }
+    v.gain1 = L.gain1[k];
+    v.gain2 = L.gain2[k];
+    v.phase1 = L.phase[0][k];
+    v.phase2 = L.phase[1][k];
+    for (int c = 0; c < 2; ++c)
+    {
+        v.memo.phasorSin[c] = L.sine[c][k];
+        v.memo.phasorCos[c] = L.cosine[c][k];
+    }
+    Voice::Filter* targets[5] = {&v.lineFilters[0].svf, &v.lineFilters[1].svf, &v.mainFilters[0],
+                                 &v.mainFilters[1], &v.mainFilters[2]};
+    for (int i = 0; i < (all ? 5 : 2); ++i)
+    {
+        const auto& f = L.filters[i];
+        targets[i]->ic1 = f.ic1[k];
+        targets[i]->ic2 = f.ic2[k];
+        targets[i]->low = f.low[k];
+        targets[i]->band = f.band[k];
+        targets[i]->high = f.high[k];
+    }
+    if (all)
+    {
+        v.ampEnv.level = L.level[k];
+        v.ampEnv.stage = L.stage[k];
+        v.controlCounter = L.counter[k];
+    }
+}
+
+template <int W> void takeVoice(Lanes<W>& L, int k, const Voice& v)
+{
+    for (int h = 0; h < numHarmonics; ++h)
+    {
+        L.ampA[h][k] = v.amplitudesA[h];
+        L.ampB[h][k] = v.amplitudesB[h];
+    }
+    L.gain1[k] = v.gain1;
+    L.gain2[k] = v.gain2;
+    L.phase[0][k] = v.phase1;
+    takeCoefficients(L, k, v);
+    const Voice::Filter* sources[3] = {&v.mainFilters[0], &v.mainFilters[1], &v.mainFilters[2]};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& f = L.filters[2 + i];
+        f.ic1[k] = sources[i]->ic1;
+        f.ic2[k] = sources[i]->ic2;
+        f.low[k] = sources[i]->low;
+        f.band[k] = sources[i]->band;
+        f.high[k] = sources[i]->high;
+    }
+    L.level[k] = v.ampEnv.level;
+    L.stage[k] = v.ampEnv.stage;
+    L.counter[k] = v.controlCounter;
+}
+
+template <int W> void controlStep(Lanes<W>& L, int k, Voice& v, const Settings& s)
+{
+    giveState(L, k, v, false);
+    v.controlStep(s);
+    anchorPhasor(v, 0);
+    anchorPhasor(v, 1);
+    takeCoefficients(L, k, v);
+}
+
+// One state-variable filter tick on every lane; lanes outside the mask keep their state.
+template <int W> struct FilterLanes
+{
+    using F = typename Types<W>::F;
+    using I = typename Types<W>::I;
+    F a1, a2, a3, k, ic1, ic2, low, band, high;
+
+    VELK_INLINE explicit FilterLanes(const typename Lanes<W>::Filter& f)
+        : a1(load<F>(f.a1)), a2(load<F>(f.a2)), a3(load<F>(f.a3)), k(load<F>(f.k)), ic1(load<F>(f.ic1)),
+          ic2(load<F>(f.ic2)), low(load<F>(f.low)), band(load<F>(f.band)), high(load<F>(f.high))
+    {
+    }
+
+    VELK_INLINE void save(typename Lanes<W>::Filter& f) const
+    {
+        store(f.ic1, ic1);
+        store(f.ic2, ic2);
+        store(f.low, low);
+        store(f.band, band);
+        store(f.high, high);
+    }
+
+    VELK_INLINE void tick(F x)
+    {
+        const F v = x - ic2;
+        band = a1 * ic1 + a2 * v;
+        low = ic2 + a2 * ic1 + a3 * v;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * low - ic2;
+        high = x - k * band - low;
+    }
+
+    VELK_INLINE void tick(F x, I on)
+    {
+        const F v = x - ic2;
+        const F b = a1 * ic1 + a2 * v;
+        const F l = ic2 + a2 * ic1 + a3 * v;
+        ic1 = select(on, 2.0f * b - ic1, ic1);
+        ic2 = select(on, 2.0f * l - ic2, ic2);
+        band = select(on, b, band);
+        low = select(on, l, low);
+        high = select(on, x - k * b - l, high);
+    }
+};
+
+// The harmonic sums of both sets for S samples and C copies at once:
+// s_h = 2 cos(theta) s_(h-1) - s_(h-2) from s_1 = sin(theta), summed in harmonic
+// order, the amplitudes ramped sample by sample. The S x C recurrences are
+// independent, so their chains of dependent operations overlap.
+template <size_t S, size_t C, class F>
+VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], F (&ampA)[numHarmonics],
+                              F (&ampB)[numHarmonics], const F (&stepA)[numHarmonics],
+                              const F (&stepB)[numHarmonics], F (&sumA)[S][C], F (&sumB)[S][C])
+{
+    F previous[S][C], current[S][C];
+    for (int h = 0; h < numHarmonics; ++h)
+    {
+        F a[S], b[S];
+        for (size_t j = 0; j < S; ++j)
+        {
+            a[j] = (j == 0 ? ampA[h] : a[j - 1]) + stepA[h];
+            b[j] = (j == 0 ? ampB[h] : b[j - 1]) + stepB[h];
+        }
+        ampA[h] = a[S - 1];
+        ampB[h] = b[S - 1];
+        for (size_t j = 0; j < S; ++j)
+            for (size_t c = 0; c < C; ++c)
+            {
+                if (h == 0)
+                {
+                    previous[j][c] = F{};
+                    current[j][c] = sine[j][c];
+                    sumA[j][c] = a[j] * current[j][c];
+                    sumB[j][c] = b[j] * current[j][c];
+                    continue;
+                }
+                const F next = cosine2[j][c] * current[j][c] - previous[j][c];
+                previous[j][c] = current[j][c];
+                current[j][c] = next;
+                sumA[j][c] += a[j] * next;
+                sumB[j][c] += b[j] * next;
+            }
+    }
+}
+
+struct Shared
+{
+    bool secondCopy, lineA, lineB, shifts;
+    float k1, k2, volume;
+};
+
+// n samples (at most a control period) of every lane; y receives each sample's lane outputs.
+template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
+{
+    using F = typename Types<W>::F;
+    using I = typename Types<W>::I;
+    using D = typename Types<W>::D;
+    using LL = typename Types<W>::L;
+
+    F ampA[numHarmonics], ampB[numHarmonics], stepA[numHarmonics], stepB[numHarmonics];
+    for (int h = 0; h < numHarmonics; ++h)
+    {
+        ampA[h] = load<F>(L.ampA[h]);
+        ampB[h] = load<F>(L.ampB[h]);
+        stepA[h] = load<F>(L.stepA[h]);
+        stepB[h] = load<F>(L.stepB[h]);
+    }
+    F gain1 = load<F>(L.gain1), gain2 = load<F>(L.gain2);
+    const F gain1Step = load<F>(L.gain1Step), gain2Step = load<F>(L.gain2Step);
+    const I twoCopies = load<I>(L.twoCopies);
+    D phase[2], increment[2], sine[2], cosine[2], rotSin[2], rotCos[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        phase[c] = load<D>(L.phase[c]);
+        increment[c] = load<D>(L.increment[c]);
+        sine[c] = load<D>(L.sine[c]);
+        cosine[c] = load<D>(L.cosine[c]);
+        rotSin[c] = load<D>(L.rotSin[c]);
+        rotCos[c] = load<D>(L.rotCos[c]);
+    }
+    FilterLanes<W> lineA(L.filters[0]), lineB(L.filters[1]), f1(L.filters[2]), f2(L.filters[3]),
+        f3(L.filters[4]);
+    const F wxA = load<F>(L.wx[0]), wbA = load<F>(L.wb[0]), wlA = load<F>(L.wl[0]);
+    const F wxB = load<F>(L.wx[1]), wbB = load<F>(L.wb[1]), wlB = load<F>(L.wl[1]);
+    const I onA = load<I>(L.lineOn[0]), onB = load<I>(L.lineOn[1]);
+    F level = load<F>(L.level);
+    I stage = load<I>(L.stage);
+    const F attackStep = load<F>(L.attackStep), decayCoef = load<F>(L.decayCoef);
+    const F releaseCoef = load<F>(L.releaseCoef), sustain = load<F>(L.sustain);
+
+    const F one = splat<F>(1.0f), zero = splat<F>(0.0f);
+    const I stage0 = splat<I>(0), stage1 = splat<I>(1), stage2 = splat<I>(2), stage3 = splat<I>(3),
+            stage4 = splat<I>(4);
+
+    alignas(64) float sums[2][controlPeriod][Lanes<W>::N], lows[controlPeriod][Lanes<W>::N],
+        drives[2][controlPeriod][Lanes<W>::N], levels[controlPeriod][Lanes<W>::N];
+
+    // The copies' phases, sines and weights, sample by sample; copy 2 only in the
+    // lanes where it sounds, elsewhere it stands still.
+    F sines[controlPeriod][2], cosines2[controlPeriod][2], gains1[controlPeriod], gains2[controlPeriod];
+    I sounds2[controlPeriod];
+    for (int j = 0; j < n; ++j)
+    {
+        gain1 += gain1Step;
+        gain2 += gain2Step;
+        gains1[j] = gain1;
+        gains2[j] = gain2;
+        const I on = twoCopies | (I)(gain2 > splat<F>(0.0001f));
+        sounds2[j] = on;
+        for (int c = 0; c < (sh.secondCopy ? 2 : 1); ++c)
+        {
+            sines[j][c] = __builtin_convertvector(sine[c], F);
+            cosines2[j][c] = 2.0f * __builtin_convertvector(cosine[c], F);
+            const LL moves = c == 0 ? splat<LL>(-1LL) : __builtin_convertvector(on, LL);
+            phase[c] = select(moves, advancePhase<D, LL>(phase[c], increment[c]), phase[c]);
+            const D s = sine[c] * rotCos[c] + cosine[c] * rotSin[c];
+            const D co = cosine[c] * rotCos[c] - sine[c] * rotSin[c];
+            sine[c] = select(moves, s, sine[c]);
+            cosine[c] = select(moves, co, cosine[c]);
+        }
+    }
+
+    // The harmonic sums, two samples at a time.
+    const auto sumSamples = [&](auto samples, auto copies, size_t first)
+    {
+        constexpr size_t S = decltype(samples)::value, C = decltype(copies)::value;
+        F sn[S][C], cs[S][C], sumA[S][C], sumB[S][C];
+        for (size_t i = 0; i < S; ++i)
+            for (size_t c = 0; c < C; ++c)
+            {
+                sn[i][c] = sines[first + i][c];
+                cs[i][c] = cosines2[first + i][c];
+            }
+        harmonicSums<S, C, F>(sn, cs, ampA, ampB, stepA, stepB, sumA, sumB);
+        for (size_t i = 0; i < S; ++i)
+        {
+            const size_t t = first + i;
+            F sa = gains1[t] * sumA[i][0];
+            F sb = gains1[t] * sumB[i][0];
+            if (C == 2)
+            {
+                sa = select(sounds2[t], sa + gains2[t] * sumA[i][C - 1], sa);
+                sb = select(sounds2[t], sb + gains2[t] * sumB[i][C - 1], sb);
+            }
+            store(sums[0][t], sa);
+            store(sums[1][t], sb);
+        }
+    };
+    using One = std::integral_constant<size_t, 1>;
+    using Two = std::integral_constant<size_t, 2>;
+    const size_t length = static_cast<size_t>(n);
+    size_t done = 0;
+    if (sh.secondCopy)
+    {
+        for (; done + 1 < length; done += 2)
+            sumSamples(Two{}, Two{}, done);
+        if (done < length)
+            sumSamples(One{}, Two{}, done);
+    }
+    else
+    {
+        for (; done + 1 < length; done += 2)
+            sumSamples(Two{}, One{}, done);
+        if (done < length)
+            sumSamples(One{}, One{}, done);
+    }
+
+    // Filters and the amplitude envelope: the chains that carry from sample to sample.
+    for (int j = 0; j < n; ++j)
+    {
+        F sa = load<F>(sums[0][j]), sb = load<F>(sums[1][j]);
+        if (sh.lineA)
+        {
+            lineA.tick(sa, onA);
+            sa = select(onA, (wxA * sa + wbA * lineA.band) + wlA * lineA.low, sa);
+        }
+        if (sh.lineB)
+        {
+            lineB.tick(sb, onB);
+            sb = select(onB, (wxB * sb + wbB * lineB.band) + wlB * lineB.low, sb);
+        }
+
+        const F x = 5.0f * (sa + sb);
+        f1.tick(x);
+        f2.tick(x);
+        f3.tick(x);
+        store(lows[j], f1.low);
+        store(drives[0][j], f2.high);
+        store(drives[1][j], f3.band);
+
+        // Amplitude envelope: each stage's step, chosen by the lane's stage.
+        F attack = level + attackStep;
+        const I attackDone = (I)(attack >= one);
+        attack = select(attackDone, one, attack);
+        F decay = sustain + (level - sustain) * decayCoef;
+        const I decayDone = (I)(absF<F, I>(decay - sustain) < splat<F>(0.0005f));
+        decay = select(decayDone, sustain, decay);
+        F rel = level * releaseCoef;
+        const I released = (I)(rel < splat<F>(0.0002f));
+        rel = select(released, zero, rel);
+        const I in1 = (I)(stage == stage1), in2 = (I)(stage == stage2), in3 = (I)(stage == stage3),
+                in4 = (I)(stage == stage4);
+        level = select(in1, attack, select(in2, decay, select(in3, sustain, select(in4, rel, level))));
+        stage = select(in1, select(attackDone, stage2, stage1),
+                       select(in2, select(decayDone, stage3, stage2),
+                              select(in4, select(released, stage0, stage4), stage)));
+        store(levels[j], level);
+    }
+
+    // The saturated copies and the output: nothing carries over, so samples overlap.
+    for (int j = 0; j < n; ++j)
+    {
+        const F low1 = load<F>(lows[j]);
+        F out = low1;
+        if (sh.shifts)
+        {
+            const F u1 = low1 * (1.0f + 0.5f * absF<F, I>(load<F>(drives[0][j]))) * 0.2f;
+            const F u2 = low1 * (1.0f + 0.5f * absF<F, I>(load<F>(drives[1][j]))) * 0.2f;
+            out = low1 + sh.k1 * tanhApprox<F, I>(u1) + sh.k2 * tanhApprox<F, I>(u2);
+        }
+        store(y + j * W, out * load<F>(levels[j]) * 0.1f * sh.volume);
+    }
+
+    for (int h = 0; h < numHarmonics; ++h)
+    {
+        store(L.ampA[h], ampA[h]);
+        store(L.ampB[h], ampB[h]);
+    }
+    store(L.gain1, gain1);
+    store(L.gain2, gain2);
+    for (int c = 0; c < 2; ++c)
+    {
+        store(L.phase[c], phase[c]);
+        store(L.sine[c], sine[c]);
+        store(L.cosine[c], cosine[c]);
+    }
+    lineA.save(L.filters[0]);
+    lineB.save(L.filters[1]);
+    f1.save(L.filters[2]);
+    f2.save(L.filters[3]);
+    f3.save(L.filters[4]);
+    store(L.level, level);
+    store(L.stage, stage);
+}
+
+template <int W>
+VELK_INLINE void renderLanes(Voice* const* voices, int num, float* out, int count, const Settings& s)
+{
+    Lanes<W> L;
+    std::memset(&L, 0, sizeof(L));
+    for (int k = 0; k < num; ++k)
+        takeVoice(L, k, *voices[k]);
+    // Unused lanes stay at zero: idle, silent, one copy.
+    for (int k = num; k < W; ++k)
+        L.counter[k] = 1;
+
+    Shared sh;
+    sh.shifts = s.shift1 != 0.0f || s.shift2 != 0.0f;
+    sh.k1 = 0.5f * s.shift1;
+    sh.k2 = 0.5f * s.shift2;
+    sh.volume = s.volume;
+
+    alignas(64) float y[outputRun * Lanes<W>::N];
+    int held = 0; // samples in y
+    for (int done = 0; done < count;)
+    {
+        int n = std::min(count - done, outputRun - held);
+        bool stepped = done == 0;
+        for (int k = 0; k < num; ++k)
+        {
+            if (L.counter[k] == 0)
+            {
+                controlStep(L, k, *voices[k], s);
+                stepped = true;
+            }
+            n = std::min(n, controlPeriod - L.counter[k]);
+        }
+        if (stepped)
+        {
+            sh.secondCopy = sh.lineA = sh.lineB = false;
+            for (int k = 0; k < num; ++k)
+            {
+                // Copy 2 may sound in this run unless it is off and fading down.
+                sh.secondCopy |= L.twoCopies[k] != 0 || L.gain2[k] > 0.0001f || L.gain2Step[k] > 0.0f;
+                sh.lineA |= L.lineOn[0][k] != 0;
+                sh.lineB |= L.lineOn[1][k] != 0;
+            }
+        }
+
+        runSamples<W>(L, n, sh, y + held * W);
+        for (int k = 0; k < num; ++k)
+            L.counter[k] = (L.counter[k] + n) % controlPeriod;
+        held += n;
+        done += n;
+        if (held == outputRun || done == count)
+        {
+            float* o = out + done - held;
+            for (int k = 0; k < num; ++k)
+                for (int j = 0; j < held; ++j)
+                    o[j] += y[j * W + k];
+            held = 0;
+        }
+    }
+
+    for (int k = 0; k < num; ++k)
+        giveState(L, k, *voices[k], true);
+}
+
+using RenderLanes = void (*)(Voice* const*, int, float*, int, const Settings&);
+
+template <int W> void renderPlain(Voice* const* v, int num, float* out, int count, const Settings& s)
+{
+    renderLanes<W>(v, num, out, count, s);
+}
+
+// Wider vectors where the processor has them; the same float operations either
+// way. Leaving clears the vector registers' upper halves, without which the
+// plain code that runs next (the effect chain, the maths library) slows down.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+template <int W>
+__attribute__((target("avx2"))) void renderAvx2(Voice* const* v, int num, float* out, int count,
+                                                const Settings& s)
+{
+    renderLanes<W>(v, num, out, count, s);
+    _mm256_zeroupper();
+}
+
+template <int W>
+__attribute__((target("avx512f"))) void renderAvx512(Voice* const* v, int num, float* out, int count,
+                                                     const Settings& s)
+{
+    renderLanes<W>(v, num, out, count, s);
+    _mm256_zeroupper();
+}
+#endif
+
+// Each instruction set runs groups of up to as many lanes as one of its
+// registers holds; a comparison on a wider vector would be split into scalars.
+struct Renderers
+{
+    RenderLanes lanes4, lanes8, lanes16;
+    int widest;
+};
+
+Renderers chooseRenderers()
+{
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f"))
+        return {renderAvx512<4>, renderAvx512<8>, renderAvx512<16>, 16};
+    if (__builtin_cpu_supports("avx2"))
+        return {renderAvx2<4>, renderAvx2<8>, nullptr, 8};
+#endif
+    return {renderPlain<4>, nullptr, nullptr, 4};
+}
+} // namespace
+
+void renderVoices(Voice* const* voices, int num, float* out, int first, int count, const Settings& settings)
+{
+    static const Renderers renderers = chooseRenderers();
+    Voice* group[16];
+    while (num > 0)
+    {
+        int n = 0;
+        for (; num > 0 && n < renderers.widest; --num, ++voices)
+            if ((*voices)->active)
+                group[n++] = *voices;
+        if (n > 0 && count >= 1)
+            (n <= 4   ? renderers.lanes4
+             : n <= 8 ? renderers.lanes8
+                      : renderers.lanes16)(group, n, out + first, count, settings);
+        for (int k = 0; k < n; ++k)
+            if (group[k]->ampEnv.stage == 0)
+                group[k]->active = false;
+    }
+}
+} // namespace Velk
