@@ -1,7 +1,5 @@
 #include "core/PluginProcessor.h"
 
-#include "core/VoiceLanes.h"
-
 #include <cmath>
 
 namespace
@@ -59,6 +57,7 @@ void VelkProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBloc
         mixBuffer.setSize(1, n);
     blockMidi.ensureSize(reservedMidiBytes);
 
+    voiceLanes.flush();
     for (auto& v : voices)
         v.reset();
     sampleRate = sr;
@@ -109,6 +108,8 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int pos = 0; pos < n; pos += subBlockLength)
     {
         const int count = std::min(subBlockLength, n - pos);
+        if (event != end && (*event).samplePosition < pos + count)
+            voiceLanes.flush();
         for (; event != end && (*event).samplePosition < pos + count; ++event)
         {
             const auto m = *event;
@@ -116,6 +117,7 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         }
         renderSubBlock(pos, count, modulation);
     }
+    voiceLanes.flush();
     // Events at or after the end start no note, but releases and bends still
     // count, so that no note hangs (a block of 0 samples has only these).
     for (; event != end; ++event)
@@ -235,7 +237,7 @@ void VelkProcessor::renderSubBlock(int first, int count, const Modulation& modul
     Velk::Voice* all[numVoices];
     for (int k = 0; k < numVoices; ++k)
         all[k] = &voices[k];
-    Velk::renderVoices(all, numVoices, mix, first, count, settings);
+    voiceLanes.render(all, numVoices, mix, first, count, settings);
 }
 
 void VelkProcessor::publishLiveValues()

@@ -4,6 +4,7 @@
 #include "core/Params.h"
 #include "core/Settings.h"
 #include "core/Voice.h"
+#include "core/VoiceLanes.h"
 #include "presets/Banks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,6 +97,9 @@ public:
     void processEffects(int numSamples, juce::AudioBuffer<float>& output);
 
     Velk::Voice voices[numVoices];
+    // The sounding voices' running state while a block renders; handed back to
+    // voices before a note event and at the end of every block.
+    Velk::VoiceLanes voiceLanes;
     uint32_t noteCounter = 0;
     Velk::Settings settings;
     Velk::FazorStage fazorStages[4];

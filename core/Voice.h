@@ -101,6 +101,7 @@ struct Voice
         // phase, carried from sample to sample and recomputed from the phase
         // every 64 control steps; an age of -1 forces it.
         double rotationIncrement[2] = {-1.0, -1.0};
+        int rotationAge[2] = {0, 0};
         double rotationCos[2] = {1.0, 1.0};
         double rotationSin[2] = {0.0, 0.0};
         double phasorSin[2] = {0.0, 0.0};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -150,12 +151,28 @@ void anchorPhasor(Voice& v, int c)
     }
     else
         ++m.phasorAge[c];
-    if (m.rotationIncrement[c] != increment)
+    if (m.rotationIncrement[c] == increment)
+        return;
+    // Drift moves the increment a little at every step: turn the rotation on by
+    // the difference, from its series, and take it exactly every 64 turns.
+    const double delta = twoPi * (increment - m.rotationIncrement[c]);
+    if (m.rotationIncrement[c] >= 0.0 && m.rotationAge[c] < 64 && std::fabs(delta) < 1.0e-3)
     {
-        m.rotationIncrement[c] = increment;
+        const double d2 = delta * delta;
+        const double sd = delta * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0));
+        const double cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+        const double rs = m.rotationSin[c] * cd + m.rotationCos[c] * sd;
+        m.rotationCos[c] = m.rotationCos[c] * cd - m.rotationSin[c] * sd;
+        m.rotationSin[c] = rs;
+        ++m.rotationAge[c];
+    }
+    else
+    {
         m.rotationSin[c] = std::sin(twoPi * increment);
         m.rotationCos[c] = std::cos(twoPi * increment);
+        m.rotationAge[c] = 0;
     }
+    m.rotationIncrement[c] = increment;
 }
 
 // The coefficients and line filter state that only the control step changes.
@@ -353,22 +370,23 @@ template <int W> struct FilterLanes
 // s_h = 2 cos(theta) s_(h-1) - s_(h-2) from s_1 = sin(theta), summed in harmonic
 // order, the amplitudes ramped sample by sample. The S x C recurrences are
 // independent, so their chains of dependent operations overlap.
-template <size_t S, size_t C, class F>
-VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], F (&ampA)[numHarmonics],
-                              F (&ampB)[numHarmonics], const F (&stepA)[numHarmonics],
-                              const F (&stepB)[numHarmonics], F (&sumA)[S][C], F (&sumB)[S][C])
+template <size_t S, size_t C, class F, size_t N>
+VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], float (&ampA)[numHarmonics][N],
+                              float (&ampB)[numHarmonics][N], const float (&stepA)[numHarmonics][N],
+                              const float (&stepB)[numHarmonics][N], F (&sumA)[S][C], F (&sumB)[S][C])
 {
     F previous[S][C], current[S][C];
     for (int h = 0; h < numHarmonics; ++h)
     {
+        const F dA = load<F>(stepA[h]), dB = load<F>(stepB[h]);
         F a[S], b[S];
         for (size_t j = 0; j < S; ++j)
         {
-            a[j] = (j == 0 ? ampA[h] : a[j - 1]) + stepA[h];
-            b[j] = (j == 0 ? ampB[h] : b[j - 1]) + stepB[h];
+            a[j] = (j == 0 ? load<F>(ampA[h]) : a[j - 1]) + dA;
+            b[j] = (j == 0 ? load<F>(ampB[h]) : b[j - 1]) + dB;
         }
-        ampA[h] = a[S - 1];
-        ampB[h] = b[S - 1];
+        store(ampA[h], a[S - 1]);
+        store(ampB[h], b[S - 1]);
         for (size_t j = 0; j < S; ++j)
             for (size_t c = 0; c < C; ++c)
             {
@@ -391,7 +409,7 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], F
 
 struct Shared
 {
-    bool secondCopy, lineA, lineB, shifts;
+    bool secondCopy, lineA, lineB;
     float k1, k2, volume;
 };
 
@@ -403,14 +421,6 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
     using D = typename Types<W>::D;
     using LL = typename Types<W>::L;
 
-    F ampA[numHarmonics], ampB[numHarmonics], stepA[numHarmonics], stepB[numHarmonics];
-    for (int h = 0; h < numHarmonics; ++h)
-    {
-        ampA[h] = load<F>(L.ampA[h]);
-        ampB[h] = load<F>(L.ampB[h]);
-        stepA[h] = load<F>(L.stepA[h]);
-        stepB[h] = load<F>(L.stepB[h]);
-    }
     F gain1 = load<F>(L.gain1), gain2 = load<F>(L.gain2);
     const F gain1Step = load<F>(L.gain1Step), gain2Step = load<F>(L.gain2Step);
     const I twoCopies = load<I>(L.twoCopies);
@@ -477,7 +487,7 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
                 sn[i][c] = sines[first + i][c];
                 cs[i][c] = cosines2[first + i][c];
             }
-        harmonicSums<S, C, F>(sn, cs, ampA, ampB, stepA, stepB, sumA, sumB);
+        harmonicSums<S, C, F>(sn, cs, L.ampA, L.ampB, L.stepA, L.stepB, sumA, sumB);
         for (size_t i = 0; i < S; ++i)
         {
             const size_t t = first + i;
@@ -557,21 +567,17 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
     for (int j = 0; j < n; ++j)
     {
         const F low1 = load<F>(lows[j]);
+        // A shift at 0 adds exactly nothing, so its tanh is left out.
         F out = low1;
-        if (sh.shifts)
-        {
-            const F u1 = low1 * (1.0f + 0.5f * absF<F, I>(load<F>(drives[0][j]))) * 0.2f;
-            const F u2 = low1 * (1.0f + 0.5f * absF<F, I>(load<F>(drives[1][j]))) * 0.2f;
-            out = low1 + sh.k1 * tanhApprox<F, I>(u1) + sh.k2 * tanhApprox<F, I>(u2);
-        }
+        if (sh.k1 != 0.0f)
+            out = out +
+                  sh.k1 * tanhApprox<F, I>(low1 * (1.0f + 0.5f * absF<F, I>(load<F>(drives[0][j]))) * 0.2f);
+        if (sh.k2 != 0.0f)
+            out = out +
+                  sh.k2 * tanhApprox<F, I>(low1 * (1.0f + 0.5f * absF<F, I>(load<F>(drives[1][j]))) * 0.2f);
         store(y + j * W, out * load<F>(levels[j]) * 0.1f * sh.volume);
     }
 
-    for (int h = 0; h < numHarmonics; ++h)
-    {
-        store(L.ampA[h], ampA[h]);
-        store(L.ampB[h], ampB[h]);
-    }
     store(L.gain1, gain1);
     store(L.gain2, gain2);
     for (int c = 0; c < 2; ++c)
@@ -589,19 +595,32 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
     store(L.stage, stage);
 }
 
-template <int W>
-VELK_INLINE void renderLanes(Voice* const* voices, int num, float* out, int count, const Settings& s)
+// The voices' state into the lanes; unused lanes stay at zero: idle, silent, one copy.
+template <int W> void gatherLanes(void* storage, Voice* const* voices, int num)
 {
-    Lanes<W> L;
+    auto& L = *new (storage) Lanes<W>;
     std::memset(&L, 0, sizeof(L));
     for (int k = 0; k < num; ++k)
         takeVoice(L, k, *voices[k]);
-    // Unused lanes stay at zero: idle, silent, one copy.
     for (int k = num; k < W; ++k)
         L.counter[k] = 1;
+}
 
+template <int W> void scatterLanes(const void* storage, Voice* const* voices, int num)
+{
+    const auto& L = *static_cast<const Lanes<W>*>(storage);
+    for (int k = 0; k < num; ++k)
+        giveState(L, k, *voices[k], true);
+}
+
+// count samples of the lanes' voices, added into out; voices whose release ends
+// turn idle (their state stays in the lanes until handed back).
+template <int W>
+VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* out, int count,
+                          const Settings& s)
+{
+    auto& L = *static_cast<Lanes<W>*>(storage);
     Shared sh;
-    sh.shifts = s.shift1 != 0.0f || s.shift2 != 0.0f;
     sh.k1 = 0.5f * s.shift1;
     sh.k2 = 0.5f * s.shift2;
     sh.volume = s.volume;
@@ -647,16 +666,16 @@ VELK_INLINE void renderLanes(Voice* const* voices, int num, float* out, int coun
             held = 0;
         }
     }
-
     for (int k = 0; k < num; ++k)
-        giveState(L, k, *voices[k], true);
+        if (L.stage[k] == 0)
+            voices[k]->active = false;
 }
 
-using RenderLanes = void (*)(Voice* const*, int, float*, int, const Settings&);
+using RunLanes = void (*)(void*, Voice* const*, int, float*, int, const Settings&);
 
-template <int W> void renderPlain(Voice* const* v, int num, float* out, int count, const Settings& s)
+template <int W> void runPlain(void* L, Voice* const* v, int num, float* out, int count, const Settings& s)
 {
-    renderLanes<W>(v, num, out, count, s);
+    runLanes<W>(L, v, num, out, count, s);
 }
 
 // Wider vectors where the processor has them; the same float operations either
@@ -664,60 +683,163 @@ template <int W> void renderPlain(Voice* const* v, int num, float* out, int coun
 // plain code that runs next (the effect chain, the maths library) slows down.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 template <int W>
-__attribute__((target("avx2"))) void renderAvx2(Voice* const* v, int num, float* out, int count,
-                                                const Settings& s)
+__attribute__((target("avx2"))) void runAvx2(void* L, Voice* const* v, int num, float* out, int count,
+                                             const Settings& s)
 {
-    renderLanes<W>(v, num, out, count, s);
+    runLanes<W>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 
 template <int W>
-__attribute__((target("avx512f"))) void renderAvx512(Voice* const* v, int num, float* out, int count,
-                                                     const Settings& s)
+__attribute__((target("avx512f"))) void runAvx512(void* L, Voice* const* v, int num, float* out, int count,
+                                                  const Settings& s)
 {
-    renderLanes<W>(v, num, out, count, s);
+    runLanes<W>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 #endif
 
-// Each instruction set runs groups of up to as many lanes as one of its
-// registers holds; a comparison on a wider vector would be split into scalars.
+// Groups of 4, 8 or 16 lanes, each up to as many as one of the instruction
+// set's registers holds: a comparison on a wider vector would be split into scalars.
+struct Width
+{
+    RunLanes run;
+    void (*gather)(void*, Voice* const*, int);
+    void (*scatter)(const void*, Voice* const*, int);
+    int lanes;
+};
+
 struct Renderers
 {
-    RenderLanes lanes4, lanes8, lanes16;
+    Width widths[3];
     int widest;
+
+    const Width& forVoices(int n) const { return widths[n <= 4 ? 0 : n <= 8 ? 1 : 2]; }
 };
+
+template <int W> Width width(RunLanes run)
+{
+    return {run, gatherLanes<W>, scatterLanes<W>, W};
+}
 
 Renderers chooseRenderers()
 {
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f"))
-        return {renderAvx512<4>, renderAvx512<8>, renderAvx512<16>, 16};
+        return {{width<4>(runAvx512<4>), width<8>(runAvx512<8>), width<16>(runAvx512<16>)}, 16};
     if (__builtin_cpu_supports("avx2"))
-        return {renderAvx2<4>, renderAvx2<8>, nullptr, 8};
+        return {{width<4>(runAvx2<4>), width<8>(runAvx2<8>), width<8>(runAvx2<8>)}, 8};
 #endif
-    return {renderPlain<4>, nullptr, nullptr, 4};
+    return {{width<4>(runPlain<4>), width<4>(runPlain<4>), width<4>(runPlain<4>)}, 4};
+}
+
+const Renderers& renderers()
+{
+    static const Renderers chosen = chooseRenderers();
+    return chosen;
+}
+
+// An empty range only tests whether each voice's release has ended.
+void markIdle(Voice* const* voices, int num)
+{
+    for (int k = 0; k < num; ++k)
+        if (voices[k]->active && voices[k]->ampEnv.stage == 0)
+            voices[k]->active = false;
+}
+
+// The active voices, in order.
+int groupVoices(Voice* const* voices, int num, Voice* (&active)[VoiceLanes::maxVoices])
+{
+    int n = 0;
+    for (int k = 0; k < num && n < VoiceLanes::maxVoices; ++k)
+        if (voices[k]->active)
+            active[n++] = voices[k];
+    return n;
 }
 } // namespace
 
+struct VoiceLanes::Group
+{
+    alignas(64) unsigned char storage[sizeof(Lanes<16>)];
+    Voice* members[16] = {};
+    int num = 0;
+    int lanes = 0;
+
+    void flush()
+    {
+        if (num > 0)
+            renderers().forVoices(num).scatter(storage, members, num);
+        num = 0;
+    }
+};
+
+VoiceLanes::VoiceLanes() : groups(new Group[maxGroups]) {}
+
+VoiceLanes::~VoiceLanes() = default;
+
+void VoiceLanes::flush()
+{
+    for (int g = 0; g < maxGroups; ++g)
+        groups[static_cast<size_t>(g)].flush();
+}
+
+void VoiceLanes::render(Voice* const* voices, int num, float* out, int first, int count, const Settings& s)
+{
+    if (count < 1)
+    {
+        flush();
+        markIdle(voices, num);
+        return;
+    }
+    const auto& r = renderers();
+    Voice* active[maxVoices];
+    const int n = groupVoices(voices, num, active);
+    const int used = (n + r.widest - 1) / r.widest;
+
+    // Groups whose voices changed hand their state back before any is taken again.
+    for (int g = 0; g < maxGroups; ++g)
+    {
+        auto& group = groups[static_cast<size_t>(g)];
+        const int from = g * r.widest;
+        const int size = g < used ? std::min(r.widest, n - from) : 0;
+        if (group.num != size || !std::equal(group.members, group.members + size, active + from))
+            group.flush();
+    }
+    for (int g = 0; g < used; ++g)
+    {
+        auto& group = groups[static_cast<size_t>(g)];
+        const int from = g * r.widest;
+        const int size = std::min(r.widest, n - from);
+        const auto& w = r.forVoices(size);
+        if (group.num == 0)
+        {
+            std::copy(active + from, active + from + size, group.members);
+            group.num = size;
+            w.gather(group.storage, group.members, size);
+        }
+        w.run(group.storage, group.members, size, out + first, count, s);
+    }
+}
+
 void renderVoices(Voice* const* voices, int num, float* out, int first, int count, const Settings& settings)
 {
-    static const Renderers renderers = chooseRenderers();
-    Voice* group[16];
-    while (num > 0)
+    if (count < 1)
     {
-        int n = 0;
-        for (; num > 0 && n < renderers.widest; --num, ++voices)
-            if ((*voices)->active)
-                group[n++] = *voices;
-        if (n > 0 && count >= 1)
-            (n <= 4   ? renderers.lanes4
-             : n <= 8 ? renderers.lanes8
-                      : renderers.lanes16)(group, n, out + first, count, settings);
-        for (int k = 0; k < n; ++k)
-            if (group[k]->ampEnv.stage == 0)
-                group[k]->active = false;
+        markIdle(voices, num);
+        return;
+    }
+    VoiceLanes::Group group;
+    const auto& r = renderers();
+    Voice* active[VoiceLanes::maxVoices];
+    const int n = groupVoices(voices, num, active);
+    for (int from = 0; from < n; from += r.widest)
+    {
+        const int size = std::min(r.widest, n - from);
+        const auto& w = r.forVoices(size);
+        w.gather(group.storage, active + from, size);
+        w.run(group.storage, active + from, size, out + first, count, settings);
+        w.scatter(group.storage, active + from, size);
     }
 }
 } // namespace Velk

@@ -564,23 +564,36 @@ TEST(Voice, FastPathMatchesTheLiteralForm)
 
 TEST(Voice, VoicesSideBySideSoundAsEachAlone)
 {
-    // The processor renders its voices one per vector lane. Each lane must give
-    // exactly what the voice gives alone: nine voices started at different times
-    // (so their control steps fall apart), some released, Detune and the line
-    // filters switching while they sound, groups of every width.
+    // The processor renders its voices one per vector lane, and keeps them in
+    // the lanes from call to call. Each lane must give exactly what the voice
+    // gives alone: up to nine voices started at different times (so their
+    // control steps fall apart), some released, Detune and the line filters
+    // switching while they sound, groups of every width.
     VelkProcessor p;
     prepare(p);
     juce::Random r(4417);
     for (int trial = 0; trial < 12; ++trial)
     {
         auto s = randomSettings(p, r, trial);
-        const int voices = 1 + trial % 9;
-        std::vector<Voice> group(static_cast<size_t>(voices)), alone;
+        const size_t voices = static_cast<size_t>(1 + trial % 9);
+        std::vector<Voice> side(voices), kept(voices), alone(voices);
+        for (size_t i = 0; i < voices; ++i)
+            for (auto* v : {&side[i], &kept[i], &alone[i]})
+                v->walkRandom.setSeed(static_cast<juce::int64>(100 * trial + static_cast<int>(i)));
+        VoiceLanes lanes;
         const int n = 3000;
-        std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+        std::vector<float> a(static_cast<size_t>(n)), b(a), c(a);
+        const auto pointers = [](std::vector<Voice>& v)
+        {
+            std::vector<Voice*> list;
+            for (auto& voice : v)
+                list.push_back(&voice);
+            return list;
+        };
+        const auto sideList = pointers(side), keptList = pointers(kept);
         for (int pos = 0; pos < n;)
         {
-            const int count = std::min(1 + r.nextInt(40), n - pos);
+            const int count = std::min(r.nextInt(40), n - pos);
             s.lfo = 10.0f * r.nextFloat() - 5.0f;
             if (pos > 1500 && pos < 1600)
             {
@@ -589,29 +602,43 @@ TEST(Voice, VoicesSideBySideSoundAsEachAlone)
                 s.lineType[1] = r.nextInt(5);
             }
             // A new note now and then, so that the voices' control steps differ.
-            const int k = r.nextInt(voices);
-            if (r.nextInt(4) == 0)
-                group[static_cast<size_t>(k)].start(30 + r.nextInt(70), s);
-            else if (r.nextInt(6) == 0)
-                group[static_cast<size_t>(k)].release();
-
-            alone = group;
-            std::vector<Voice*> pointers;
-            for (auto& v : group)
-                pointers.push_back(&v);
-            renderVoices(pointers.data(), voices, a.data(), pos, count, s);
-            for (auto& v : alone)
-                v.render(b.data(), pos, count, s);
-            for (size_t i = 0; i < group.size(); ++i)
+            const size_t k = static_cast<size_t>(r.nextInt(static_cast<int>(voices)));
+            const int action = r.nextInt(8);
+            if (action < 3)
             {
-                ASSERT_EQ(group[i].active, alone[i].active) << trial << " " << pos;
-                ASSERT_EQ(group[i].phase1, alone[i].phase1) << trial << " " << pos;
-                ASSERT_EQ(group[i].ampEnv.level, alone[i].ampEnv.level) << trial << " " << pos;
+                const int note = 30 + r.nextInt(70);
+                lanes.flush();
+                for (auto* v : {&side[k], &kept[k], &alone[k]})
+                    action == 0 ? v->release() : v->start(note, s);
+            }
+
+            renderVoices(sideList.data(), static_cast<int>(voices), a.data(), pos, count, s);
+            lanes.render(keptList.data(), static_cast<int>(voices), b.data(), pos, count, s);
+            for (auto& v : alone)
+                v.render(c.data(), pos, count, s);
+            for (size_t i = 0; i < voices; ++i)
+            {
+                ASSERT_EQ(side[i].active, alone[i].active) << trial << " " << pos;
+                ASSERT_EQ(kept[i].active, alone[i].active) << trial << " " << pos;
+                ASSERT_EQ(side[i].phase1, alone[i].phase1) << trial << " " << pos;
+                ASSERT_EQ(side[i].ampEnv.level, alone[i].ampEnv.level) << trial << " " << pos;
             }
             pos += count;
         }
+        lanes.flush();
+        for (size_t i = 0; i < voices; ++i)
+        {
+            EXPECT_EQ(kept[i].phase1, alone[i].phase1);
+            EXPECT_EQ(kept[i].phase2, alone[i].phase2);
+            EXPECT_EQ(kept[i].ampEnv.level, alone[i].ampEnv.level);
+            EXPECT_EQ(kept[i].mainFilters[0].ic1, alone[i].mainFilters[0].ic1);
+            EXPECT_EQ(kept[i].controlCounter, alone[i].controlCounter);
+        }
         for (size_t i = 0; i < a.size(); ++i)
-            ASSERT_EQ(a[i], b[i]) << "trial " << trial << ", sample " << i;
+        {
+            ASSERT_EQ(a[i], c[i]) << "trial " << trial << ", sample " << i;
+            ASSERT_EQ(b[i], c[i]) << "trial " << trial << ", sample " << i;
+        }
     }
 }
 
