@@ -7,8 +7,10 @@
 #include <new>
 #include <type_traits>
 
-#if defined(__GNUC__) && !defined(__clang__)
 // Vectors wider than the default instruction set only ever pass between inlined helpers.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -477,7 +479,7 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
     }
 
     // The harmonic sums, two samples at a time.
-    const auto sumSamples = [&](auto samples, auto copies, size_t first)
+    const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
     {
         constexpr size_t S = decltype(samples)::value, C = decltype(copies)::value;
         F sn[S][C], cs[S][C], sumA[S][C], sumB[S][C];
