@@ -268,7 +268,13 @@ void Voice::controlStep(const Settings& s)
     cents[1] = 0.5f * s.detune + s.drift * (7.0f * walks[1].value + 3.0f * spread[1]);
 
     // 5. Pitch.
-    const float f = 440.0f * std::exp2(s.vibrato * gate + pitch + s.pitchOffset - 5.0f);
+    const float octaves = s.vibrato * gate + pitch + s.pitchOffset - 5.0f;
+    if (always || memo.frequency < 0.0f || memo.octaves != octaves)
+    {
+        memo.frequency = 440.0f * std::exp2(octaves);
+        memo.octaves = octaves;
+    }
+    const float f = memo.frequency;
 
     // 6. Phase increments.
     if (twoCopies)
@@ -306,14 +312,23 @@ void Voice::controlStep(const Settings& s)
 
     // 9. Harmonic targets, faded out towards the band limit.
     const float limit = std::min(0.45f * srF, 20000.0f);
+    if (always || memo.bandFrequency != f || memo.bandLimit != limit)
+    {
+        for (int h = 1; h <= numHarmonics; ++h)
+        {
+            // b = 0 below 0, else min(x, 1) / 100, written without comparisons so that
+            // the loop vectorises; exact, as x stays below 16.
+            const float x = (limit - static_cast<float>(h) * f) / (0.1f * limit);
+            const float positive = 0.5f * (x + std::fabs(x));
+            memo.band[h - 1] = (positive - 0.5f * ((positive - 1.0f) + std::fabs(positive - 1.0f))) * 0.01f;
+        }
+        memo.bandFrequency = f;
+        memo.bandLimit = limit;
+    }
     const float weightB = 10.0f - morph;
     for (int h = 1; h <= numHarmonics; ++h)
     {
-        // b = 0 below 0, else min(x, 1) / 100, written without comparisons so that
-        // the loop vectorises; exact, as x stays below 16.
-        const float x = (limit - static_cast<float>(h) * f) / (0.1f * limit);
-        const float positive = 0.5f * (x + std::fabs(x));
-        const float b = (positive - 0.5f * ((positive - 1.0f) + std::fabs(positive - 1.0f))) * 0.01f;
+        const float b = memo.band[h - 1];
         const float targetA = s.harmonicsA[h - 1] * morph * b;
         const float targetB = s.harmonicsB[h - 1] * weightB * b;
         stepsA[h - 1] = (targetA - amplitudesA[h - 1]) / 16.0f;
