@@ -35,8 +35,11 @@ template <int W> struct Types
 {
     typedef float F __attribute__((vector_size(4 * W)));
     typedef int32_t I __attribute__((vector_size(4 * W)));
-    typedef double D __attribute__((vector_size(8 * W)));
-    typedef int64_t L __attribute__((vector_size(8 * W)));
+    // Half the lanes: doubles in one register.
+    typedef float Fh __attribute__((vector_size(2 * W)));
+    typedef int32_t Ih __attribute__((vector_size(2 * W)));
+    typedef double Dh __attribute__((vector_size(4 * W)));
+    typedef int64_t Lh __attribute__((vector_size(4 * W)));
 };
 
 template <class V> VELK_INLINE V load(const void* p)
@@ -420,22 +423,14 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
 {
     using F = typename Types<W>::F;
     using I = typename Types<W>::I;
-    using D = typename Types<W>::D;
-    using LL = typename Types<W>::L;
+    using Fh = typename Types<W>::Fh;
+    using Ih = typename Types<W>::Ih;
+    using Dh = typename Types<W>::Dh;
+    using Lh = typename Types<W>::Lh;
 
     F gain1 = load<F>(L.gain1), gain2 = load<F>(L.gain2);
     const F gain1Step = load<F>(L.gain1Step), gain2Step = load<F>(L.gain2Step);
     const I twoCopies = load<I>(L.twoCopies);
-    D phase[2], increment[2], sine[2], cosine[2], rotSin[2], rotCos[2];
-    for (int c = 0; c < 2; ++c)
-    {
-        phase[c] = load<D>(L.phase[c]);
-        increment[c] = load<D>(L.increment[c]);
-        sine[c] = load<D>(L.sine[c]);
-        cosine[c] = load<D>(L.cosine[c]);
-        rotSin[c] = load<D>(L.rotSin[c]);
-        rotCos[c] = load<D>(L.rotCos[c]);
-    }
     FilterLanes<W> lineA(L.filters[0]), lineB(L.filters[1]), f1(L.filters[2]), f2(L.filters[3]),
         f3(L.filters[4]);
     const F wxA = load<F>(L.wx[0]), wbA = load<F>(L.wb[0]), wlA = load<F>(L.wl[0]);
@@ -453,30 +448,45 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
     alignas(64) float sums[2][controlPeriod][Lanes<W>::N], lows[controlPeriod][Lanes<W>::N],
         drives[2][controlPeriod][Lanes<W>::N], levels[controlPeriod][Lanes<W>::N];
 
-    // The copies' phases, sines and weights, sample by sample; copy 2 only in the
-    // lanes where it sounds, elsewhere it stands still.
-    F sines[controlPeriod][2], cosines2[controlPeriod][2], gains1[controlPeriod], gains2[controlPeriod];
-    I sounds2[controlPeriod];
+    // The copies' weights, sample by sample, and where copy 2 sounds.
+    F gains1[controlPeriod], gains2[controlPeriod];
+    alignas(64) int32_t sounds2[controlPeriod][Lanes<W>::N];
     for (int j = 0; j < n; ++j)
     {
         gain1 += gain1Step;
         gain2 += gain2Step;
         gains1[j] = gain1;
         gains2[j] = gain2;
-        const I on = twoCopies | (I)(gain2 > splat<F>(0.0001f));
-        sounds2[j] = on;
+        store(sounds2[j], twoCopies | (I)(gain2 > splat<F>(0.0001f)));
+    }
+
+    // Their phases and sines, in double precision: half the lanes at a time, so
+    // that each vector fills one register; copy 2 stands still where it is silent.
+    alignas(64) float sines[controlPeriod][2][Lanes<W>::N], cosines2[controlPeriod][2][Lanes<W>::N];
+    constexpr size_t half = Lanes<W>::N / 2;
+    for (size_t o = 0; o < Lanes<W>::N; o += half)
         for (int c = 0; c < (sh.secondCopy ? 2 : 1); ++c)
         {
-            sines[j][c] = __builtin_convertvector(sine[c], F);
-            cosines2[j][c] = 2.0f * __builtin_convertvector(cosine[c], F);
-            const LL moves = c == 0 ? splat<LL>(-1LL) : __builtin_convertvector(on, LL);
-            phase[c] = select(moves, advancePhase<D, LL>(phase[c], increment[c]), phase[c]);
-            const D s = sine[c] * rotCos[c] + cosine[c] * rotSin[c];
-            const D co = cosine[c] * rotCos[c] - sine[c] * rotSin[c];
-            sine[c] = select(moves, s, sine[c]);
-            cosine[c] = select(moves, co, cosine[c]);
+            Dh phase = load<Dh>(&L.phase[c][o]), sine = load<Dh>(&L.sine[c][o]);
+            Dh cosine = load<Dh>(&L.cosine[c][o]);
+            const Dh increment = load<Dh>(&L.increment[c][o]);
+            const Dh rotSin = load<Dh>(&L.rotSin[c][o]), rotCos = load<Dh>(&L.rotCos[c][o]);
+            for (int j = 0; j < n; ++j)
+            {
+                store(&sines[j][c][o], __builtin_convertvector(sine, Fh));
+                store(&cosines2[j][c][o], 2.0f * __builtin_convertvector(cosine, Fh));
+                const Lh moves =
+                    c == 0 ? splat<Lh>(-1LL) : __builtin_convertvector(load<Ih>(&sounds2[j][o]), Lh);
+                phase = select(moves, advancePhase<Dh, Lh>(phase, increment), phase);
+                const Dh s = sine * rotCos + cosine * rotSin;
+                const Dh co = cosine * rotCos - sine * rotSin;
+                sine = select(moves, s, sine);
+                cosine = select(moves, co, cosine);
+            }
+            store(&L.phase[c][o], phase);
+            store(&L.sine[c][o], sine);
+            store(&L.cosine[c][o], cosine);
         }
-    }
 
     // The harmonic sums, two samples at a time.
     const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
@@ -486,8 +496,8 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
         for (size_t i = 0; i < S; ++i)
             for (size_t c = 0; c < C; ++c)
             {
-                sn[i][c] = sines[first + i][c];
-                cs[i][c] = cosines2[first + i][c];
+                sn[i][c] = load<F>(sines[first + i][c]);
+                cs[i][c] = load<F>(cosines2[first + i][c]);
             }
         harmonicSums<S, C, F>(sn, cs, L.ampA, L.ampB, L.stepA, L.stepB, sumA, sumB);
         for (size_t i = 0; i < S; ++i)
@@ -497,8 +507,9 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
             F sb = gains1[t] * sumB[i][0];
             if (C == 2)
             {
-                sa = select(sounds2[t], sa + gains2[t] * sumA[i][C - 1], sa);
-                sb = select(sounds2[t], sb + gains2[t] * sumB[i][C - 1], sb);
+                const I on = load<I>(sounds2[t]);
+                sa = select(on, sa + gains2[t] * sumA[i][C - 1], sa);
+                sb = select(on, sb + gains2[t] * sumB[i][C - 1], sb);
             }
             store(sums[0][t], sa);
             store(sums[1][t], sb);
@@ -582,12 +593,6 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
 
     store(L.gain1, gain1);
     store(L.gain2, gain2);
-    for (int c = 0; c < 2; ++c)
-    {
-        store(L.phase[c], phase[c]);
-        store(L.sine[c], sine[c]);
-        store(L.cosine[c], cosine[c]);
-    }
     lineA.save(L.filters[0]);
     lineB.save(L.filters[1]);
     f1.save(L.filters[2]);
