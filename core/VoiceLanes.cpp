@@ -123,7 +123,7 @@ template <int W> struct Lanes
     struct Filter
     {
         alignas(64) float a1[N], a2[N], a3[N], k[N];
-        alignas(64) float ic1[N], ic2[N], low[N], band[N], high[N];
+        alignas(64) float ic1[N], ic2[N];
     };
 
     alignas(64) float ampA[numHarmonics][N], ampB[numHarmonics][N];
@@ -245,9 +245,6 @@ template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v)
         auto& f = L.filters[l];
         f.ic1[k] = line.svf.ic1;
         f.ic2[k] = line.svf.ic2;
-        f.low[k] = line.svf.low;
-        f.band[k] = line.svf.band;
-        f.high[k] = line.svf.high;
     }
     L.attackStep[k] = v.ampEnv.attackStep;
     L.decayCoef[k] = v.ampEnv.decayCoef;
@@ -279,9 +276,6 @@ template <int W> void giveState(const Lanes<W>& L, int k, Voice& v, bool all)
         const auto& f = L.filters[i];
         targets[i]->ic1 = f.ic1[k];
         targets[i]->ic2 = f.ic2[k];
-        targets[i]->low = f.low[k];
-        targets[i]->band = f.band[k];
-        targets[i]->high = f.high[k];
     }
     if (all)
     {
@@ -308,9 +302,6 @@ template <int W> void takeVoice(Lanes<W>& L, int k, const Voice& v)
         auto& f = L.filters[2 + i];
         f.ic1[k] = sources[i]->ic1;
         f.ic2[k] = sources[i]->ic2;
-        f.low[k] = sources[i]->low;
-        f.band[k] = sources[i]->band;
-        f.high[k] = sources[i]->high;
     }
     L.level[k] = v.ampEnv.level;
     L.stage[k] = v.ampEnv.stage;
@@ -326,16 +317,18 @@ template <int W> void controlStep(Lanes<W>& L, int k, Voice& v, const Settings& 
     takeCoefficients(L, k, v);
 }
 
-// One state-variable filter tick on every lane; lanes outside the mask keep their state.
+// One state-variable filter tick on every lane; lanes outside the mask keep their
+// state. The outputs are the tick's own: nothing reads them later.
 template <int W> struct FilterLanes
 {
     using F = typename Types<W>::F;
     using I = typename Types<W>::I;
-    F a1, a2, a3, k, ic1, ic2, low, band, high;
+    F a1, a2, a3, k, ic1, ic2;
+    F low, band, high;
 
     VELK_INLINE explicit FilterLanes(const typename Lanes<W>::Filter& f)
         : a1(load<F>(f.a1)), a2(load<F>(f.a2)), a3(load<F>(f.a3)), k(load<F>(f.k)), ic1(load<F>(f.ic1)),
-          ic2(load<F>(f.ic2)), low(load<F>(f.low)), band(load<F>(f.band)), high(load<F>(f.high))
+          ic2(load<F>(f.ic2))
     {
     }
 
@@ -343,9 +336,6 @@ template <int W> struct FilterLanes
     {
         store(f.ic1, ic1);
         store(f.ic2, ic2);
-        store(f.low, low);
-        store(f.band, band);
-        store(f.high, high);
     }
 
     VELK_INLINE void tick(F x)
@@ -361,13 +351,10 @@ template <int W> struct FilterLanes
     VELK_INLINE void tick(F x, I on)
     {
         const F v = x - ic2;
-        const F b = a1 * ic1 + a2 * v;
-        const F l = ic2 + a2 * ic1 + a3 * v;
-        ic1 = select(on, 2.0f * b - ic1, ic1);
-        ic2 = select(on, 2.0f * l - ic2, ic2);
-        band = select(on, b, band);
-        low = select(on, l, low);
-        high = select(on, x - k * b - l, high);
+        band = a1 * ic1 + a2 * v;
+        low = ic2 + a2 * ic1 + a3 * v;
+        ic1 = select(on, 2.0f * band - ic1, ic1);
+        ic2 = select(on, 2.0f * low - ic2, ic2);
     }
 };
 
