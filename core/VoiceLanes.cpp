@@ -447,33 +447,61 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
         store(sounds2[j], twoCopies | (I)(gain2 > splat<F>(0.0001f)));
     }
 
-    // Their phases and sines, in double precision: half the lanes at a time, so
-    // that each vector fills one register; copy 2 stands still where it is silent.
+    // Their phases and sines, in double precision, in half-width vectors that
+    // fill one register each; the halves and copies side by side, so that their
+    // chains overlap. Copy 2 stands still where it is silent.
     alignas(64) float sines[controlPeriod][2][Lanes<W>::N], cosines2[controlPeriod][2][Lanes<W>::N];
-    constexpr size_t half = Lanes<W>::N / 2;
-    for (size_t o = 0; o < Lanes<W>::N; o += half)
-        for (int c = 0; c < (sh.secondCopy ? 2 : 1); ++c)
-        {
-            Dh phase = load<Dh>(&L.phase[c][o]), sine = load<Dh>(&L.sine[c][o]);
-            Dh cosine = load<Dh>(&L.cosine[c][o]);
-            const Dh increment = load<Dh>(&L.increment[c][o]);
-            const Dh rotSin = load<Dh>(&L.rotSin[c][o]), rotCos = load<Dh>(&L.rotCos[c][o]);
-            for (int j = 0; j < n; ++j)
+    const auto phasors = [&](auto copies) __attribute__((always_inline))
+    {
+        constexpr size_t C = decltype(copies)::value;
+        constexpr size_t half = Lanes<W>::N / 2;
+        Dh phase[C][2], sine[C][2], cosine[C][2], increment[C][2], rotSin[C][2], rotCos[C][2];
+        for (size_t c = 0; c < C; ++c)
+            for (size_t i = 0; i < 2; ++i)
             {
-                store(&sines[j][c][o], __builtin_convertvector(sine, Fh));
-                store(&cosines2[j][c][o], 2.0f * __builtin_convertvector(cosine, Fh));
-                const Lh moves =
-                    c == 0 ? splat<Lh>(-1LL) : __builtin_convertvector(load<Ih>(&sounds2[j][o]), Lh);
-                phase = select(moves, advancePhase<Dh, Lh>(phase, increment), phase);
-                const Dh s = sine * rotCos + cosine * rotSin;
-                const Dh co = cosine * rotCos - sine * rotSin;
-                sine = select(moves, s, sine);
-                cosine = select(moves, co, cosine);
+                const size_t o = i * half;
+                phase[c][i] = load<Dh>(&L.phase[c][o]);
+                sine[c][i] = load<Dh>(&L.sine[c][o]);
+                cosine[c][i] = load<Dh>(&L.cosine[c][o]);
+                increment[c][i] = load<Dh>(&L.increment[c][o]);
+                rotSin[c][i] = load<Dh>(&L.rotSin[c][o]);
+                rotCos[c][i] = load<Dh>(&L.rotCos[c][o]);
             }
-            store(&L.phase[c][o], phase);
-            store(&L.sine[c][o], sine);
-            store(&L.cosine[c][o], cosine);
-        }
+        for (int j = 0; j < n; ++j)
+            for (size_t c = 0; c < C; ++c)
+                for (size_t i = 0; i < 2; ++i)
+                {
+                    const size_t o = i * half;
+                    store(&sines[j][c][o], __builtin_convertvector(sine[c][i], Fh));
+                    store(&cosines2[j][c][o], 2.0f * __builtin_convertvector(cosine[c][i], Fh));
+                    const Dh p = advancePhase<Dh, Lh>(phase[c][i], increment[c][i]);
+                    const Dh s = sine[c][i] * rotCos[c][i] + cosine[c][i] * rotSin[c][i];
+                    const Dh co = cosine[c][i] * rotCos[c][i] - sine[c][i] * rotSin[c][i];
+                    if (c == 0)
+                    {
+                        phase[c][i] = p;
+                        sine[c][i] = s;
+                        cosine[c][i] = co;
+                        continue;
+                    }
+                    const Lh moves = __builtin_convertvector(load<Ih>(&sounds2[j][o]), Lh);
+                    phase[c][i] = select(moves, p, phase[c][i]);
+                    sine[c][i] = select(moves, s, sine[c][i]);
+                    cosine[c][i] = select(moves, co, cosine[c][i]);
+                }
+        for (size_t c = 0; c < C; ++c)
+            for (size_t i = 0; i < 2; ++i)
+            {
+                const size_t o = i * half;
+                store(&L.phase[c][o], phase[c][i]);
+                store(&L.sine[c][o], sine[c][i]);
+                store(&L.cosine[c][o], cosine[c][i]);
+            }
+    };
+    if (sh.secondCopy)
+        phasors(std::integral_constant<size_t, 2>{});
+    else
+        phasors(std::integral_constant<size_t, 1>{});
 
     // The harmonic sums, two samples at a time.
     const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
