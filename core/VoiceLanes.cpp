@@ -74,26 +74,21 @@ template <class F, class I> VELK_INLINE F absF(F x)
     return (F)((I)x & 0x7fffffff);
 }
 
-// tanh(x) = e / (e + 2) with e = exp(2x) - 1, from a series at 2x / 32 and five
+// tanh(x) = e / (e + 2) with e = exp(2x) - 1, from a series at 2x / 16 and four
 // doublings e(2z) = e(z) (2 + e(z)), which keep the relative accuracy of small
-// arguments: within 4e-7 of the exact value, and +-1 past +-12. Only
+// arguments: within 4e-7 of the exact value, and +-1 past +-12. Where the series
+// is short of terms, tanh is so near +-1 that it does not show. Only
 // arithmetic, so it runs on every lane at once.
 template <class F, class I> VELK_INLINE F tanhApprox(F v)
 {
     const F top = splat<F>(12.0f), bottom = splat<F>(-12.0f);
     const F clamped = select((I)(v > top), top, select((I)(v < bottom), bottom, v));
-    const F z = clamped * (1.0f / 16.0f);
-    F e = 1.0f / 3628800.0f + z * (1.0f / 39916800.0f);
-    e = 1.0f / 362880.0f + z * e;
-    e = 1.0f / 40320.0f + z * e;
-    e = 1.0f / 5040.0f + z * e;
-    e = 1.0f / 720.0f + z * e;
-    e = 1.0f / 120.0f + z * e;
+    const F z = clamped * 0.125f;
+    F e = 1.0f / 120.0f + z * (1.0f / 720.0f);
     e = 1.0f / 24.0f + z * e;
     e = 1.0f / 6.0f + z * e;
     e = 0.5f + z * e;
     e = z * (1.0f + z * e);
-    e = e * (2.0f + e);
     e = e * (2.0f + e);
     e = e * (2.0f + e);
     e = e * (2.0f + e);
