@@ -820,7 +820,8 @@ void VoiceLanes::render(Voice* const* voices, int num, float* out, int first, in
         auto& group = groups[static_cast<size_t>(g)];
         const int from = g * r.widest;
         const int size = g < used ? std::min(r.widest, n - from) : 0;
-        if (group.num != size || !std::equal(group.members, group.members + size, active + from))
+        if (group.num != size ||
+            (size > 0 && !std::equal(group.members, group.members + size, active + from)))
             group.flush();
     }
     for (int g = 0; g < used; ++g)
