@@ -791,7 +791,10 @@ struct VoiceLanes::Group
     }
 };
 
-VoiceLanes::VoiceLanes() : groups(new Group[maxGroups]) {}
+VoiceLanes::VoiceLanes() : groups(new Group[maxGroups])
+{
+    renderers(); // the choice is made here, not on the audio thread
+}
 
 VoiceLanes::~VoiceLanes() = default;
 
