@@ -66,12 +66,8 @@ void setFilter(Voice::Filter& f, float (&memo)[3], float fc, float q, float sr, 
     memo[2] = sr;
 }
 
-void setEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, float decay, float sustain,
-                 float release, float rate, bool always)
+void computeEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, float decay, float release, float rate)
 {
-    e.sustain = clampUnit(sustain * 0.1f);
-    if (!always && memo[0] == attack && memo[1] == decay && memo[2] == release && memo[3] == rate)
-        return;
     e.attackStep = 1.0f / std::max(envelopeTime(attack) * rate, 1.0f);
     e.decayCoef = std::exp(-1.0f / (std::max(0.4f * envelopeTime(decay) + 0.03f, 0.0005f) * rate));
     e.releaseCoef = std::exp(-1.0f / (std::max(0.4f * envelopeTime(release) + 0.01f, 0.0005f) * rate));
@@ -79,6 +75,15 @@ void setEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, float decay
     memo[1] = decay;
     memo[2] = release;
     memo[3] = rate;
+}
+
+// The check stays inline: nearly every control step finds the times unchanged.
+inline void setEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, float decay, float sustain,
+                        float release, float rate, bool always)
+{
+    e.sustain = clampUnit(sustain * 0.1f);
+    if (always || memo[0] != attack || memo[1] != decay || memo[2] != release || memo[3] != rate)
+        computeEnvelope(e, memo, attack, decay, release, rate);
 }
 
 inline void tick(Voice::Envelope& e)

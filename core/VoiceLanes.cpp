@@ -138,12 +138,13 @@ template <int W> struct Lanes
 
 // The rotation by one phase increment, and sin and cos of the phase itself every
 // 64 control steps (or when asked), so that no error builds up.
-void anchorPhasor(Voice& v, int c)
+bool anchorPhasor(Voice& v, int c)
 {
     auto& m = v.memo;
     const double phase = c == 0 ? v.phase1 : v.phase2;
     const double increment = c == 0 ? v.increment1 : v.increment2;
-    if (m.phasorAge[c] < 0 || m.phasorAge[c] >= 64)
+    const bool anchored = m.phasorAge[c] < 0 || m.phasorAge[c] >= 64;
+    if (anchored)
     {
         m.phasorSin[c] = std::sin(twoPi * phase);
         m.phasorCos[c] = std::cos(twoPi * phase);
@@ -152,7 +153,7 @@ void anchorPhasor(Voice& v, int c)
     else
         ++m.phasorAge[c];
     if (m.rotationIncrement[c] == increment)
-        return;
+        return anchored;
     // Drift moves the increment a little at every step: turn the rotation on by
     // the difference, from its series, and take it exactly every 64 turns.
     const double delta = twoPi * (increment - m.rotationIncrement[c]);
@@ -173,10 +174,19 @@ void anchorPhasor(Voice& v, int c)
         m.rotationAge[c] = 0;
     }
     m.rotationIncrement[c] = increment;
+    return anchored;
 }
 
-// The coefficients and line filter state that only the control step changes.
-template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v)
+// What a control step changed beyond the coefficients: the phase's sin and cos
+// taken anew, a line filter's state cleared by a change of type.
+struct Changes
+{
+    bool phasor[2] = {true, true};
+    bool lineState[2] = {true, true};
+};
+
+// The coefficients and whatever else the control step changed.
+template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v, const Changes& changes)
 {
     for (int h = 0; h < numHarmonics; ++h)
     {
@@ -191,8 +201,11 @@ template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v)
     L.phase[1][k] = v.phase2;
     for (int c = 0; c < 2; ++c)
     {
-        L.sine[c][k] = v.memo.phasorSin[c];
-        L.cosine[c][k] = v.memo.phasorCos[c];
+        if (changes.phasor[c])
+        {
+            L.sine[c][k] = v.memo.phasorSin[c];
+            L.cosine[c][k] = v.memo.phasorCos[c];
+        }
         L.rotSin[c][k] = v.memo.rotationSin[c];
         L.rotCos[c][k] = v.memo.rotationCos[c];
     }
@@ -236,10 +249,12 @@ template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v)
         L.wb[l][k] = wb;
         L.wl[l][k] = wl;
         L.lineOn[l][k] = line.type >= 1 && line.type <= 4 ? -1 : 0;
-        // A change of type cleared the state.
-        auto& f = L.filters[l];
-        f.ic1[k] = line.svf.ic1;
-        f.ic2[k] = line.svf.ic2;
+        if (changes.lineState[l])
+        {
+            auto& f = L.filters[l];
+            f.ic1[k] = line.svf.ic1;
+            f.ic2[k] = line.svf.ic2;
+        }
     }
     L.attackStep[k] = v.ampEnv.attackStep;
     L.decayCoef[k] = v.ampEnv.decayCoef;
@@ -259,21 +274,20 @@ template <int W> void giveState(const Lanes<W>& L, int k, Voice& v, bool all)
     v.gain2 = L.gain2[k];
     v.phase1 = L.phase[0][k];
     v.phase2 = L.phase[1][k];
-    for (int c = 0; c < 2; ++c)
-    {
-        v.memo.phasorSin[c] = L.sine[c][k];
-        v.memo.phasorCos[c] = L.cosine[c][k];
-    }
-    Voice::Filter* targets[5] = {&v.lineFilters[0].svf, &v.lineFilters[1].svf, &v.mainFilters[0],
-                                 &v.mainFilters[1], &v.mainFilters[2]};
-    for (int i = 0; i < (all ? 5 : 2); ++i)
-    {
-        const auto& f = L.filters[i];
-        targets[i]->ic1 = f.ic1[k];
-        targets[i]->ic2 = f.ic2[k];
-    }
     if (all)
     {
+        for (int c = 0; c < 2; ++c)
+        {
+            v.memo.phasorSin[c] = L.sine[c][k];
+            v.memo.phasorCos[c] = L.cosine[c][k];
+        }
+        Voice::Filter* targets[5] = {&v.lineFilters[0].svf, &v.lineFilters[1].svf, &v.mainFilters[0],
+                                     &v.mainFilters[1], &v.mainFilters[2]};
+        for (int i = 0; i < 5; ++i)
+        {
+            targets[i]->ic1 = L.filters[i].ic1[k];
+            targets[i]->ic2 = L.filters[i].ic2[k];
+        }
         v.ampEnv.level = L.level[k];
         v.ampEnv.stage = L.stage[k];
         v.controlCounter = L.counter[k];
@@ -290,7 +304,7 @@ template <int W> void takeVoice(Lanes<W>& L, int k, const Voice& v)
     L.gain1[k] = v.gain1;
     L.gain2[k] = v.gain2;
     L.phase[0][k] = v.phase1;
-    takeCoefficients(L, k, v);
+    takeCoefficients(L, k, v, Changes{});
     const Voice::Filter* sources[3] = {&v.mainFilters[0], &v.mainFilters[1], &v.mainFilters[2]};
     for (int i = 0; i < 3; ++i)
     {
@@ -303,13 +317,19 @@ template <int W> void takeVoice(Lanes<W>& L, int k, const Voice& v)
     L.counter[k] = v.controlCounter;
 }
 
+// A voice's control step, with the running state it reads handed back first: the
+// ramps and the phases (a line filter's state only matters when a change of
+// type clears it, the phase's sin and cos only when they are taken anew).
 template <int W> void controlStep(Lanes<W>& L, int k, Voice& v, const Settings& s)
 {
     giveState(L, k, v, false);
+    Changes changes;
+    for (int l = 0; l < 2; ++l)
+        changes.lineState[l] = s.lineType[l] != v.lineFilters[l].type;
     v.controlStep(s);
-    anchorPhasor(v, 0);
-    anchorPhasor(v, 1);
-    takeCoefficients(L, k, v);
+    changes.phasor[0] = anchorPhasor(v, 0);
+    changes.phasor[1] = anchorPhasor(v, 1);
+    takeCoefficients(L, k, v, changes);
 }
 
 // One state-variable filter tick on every lane; lanes outside the mask keep their
