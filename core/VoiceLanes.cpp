@@ -650,9 +650,20 @@ template <int W> void scatterLanes(const void* storage, Voice* const* voices, in
         giveState(L, k, *voices[k], true);
 }
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// Clears the vector registers' upper halves before plain code runs: with them
+// set, every plain instruction waits on them. Kept out of line so that the plain
+// build never inlines an instruction it lacks.
+__attribute__((target("avx"), noinline)) void clearUpperHalves()
+{
+    _mm256_zeroupper();
+}
+#endif
+
 // count samples of the lanes' voices, added into out; voices whose release ends
-// turn idle (their state stays in the lanes until handed back).
-template <int W>
+// turn idle (their state stays in the lanes until handed back). Wide is set where
+// the caller runs in wider vectors than the plain code that the control steps call.
+template <int W, bool Wide>
 VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* out, int count,
                           const Settings& s)
 {
@@ -667,11 +678,17 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
     for (int done = 0; done < count;)
     {
         int n = std::min(count - done, outputRun - held);
-        bool stepped = done == 0;
+        bool stepped = done == 0, cleared = false;
         for (int k = 0; k < num; ++k)
         {
             if (L.counter[k] == 0)
             {
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+                if constexpr (Wide)
+                    if (!cleared)
+                        clearUpperHalves();
+#endif
+                cleared = true;
                 controlStep(L, k, *voices[k], s);
                 stepped = true;
             }
@@ -712,7 +729,7 @@ using RunLanes = void (*)(void*, Voice* const*, int, float*, int, const Settings
 
 template <int W> void runPlain(void* L, Voice* const* v, int num, float* out, int count, const Settings& s)
 {
-    runLanes<W>(L, v, num, out, count, s);
+    runLanes<W, false>(L, v, num, out, count, s);
 }
 
 // Wider vectors where the processor has them; the same float operations either
@@ -723,7 +740,7 @@ template <int W>
 __attribute__((target("avx2"))) void runAvx2(void* L, Voice* const* v, int num, float* out, int count,
                                              const Settings& s)
 {
-    runLanes<W>(L, v, num, out, count, s);
+    runLanes<W, true>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 
@@ -731,7 +748,7 @@ template <int W>
 __attribute__((target("avx512f"))) void runAvx512(void* L, Voice* const* v, int num, float* out, int count,
                                                   const Settings& s)
 {
-    runLanes<W>(L, v, num, out, count, s);
+    runLanes<W, true>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 #endif
