@@ -760,7 +760,6 @@ struct Width
     RunLanes run;
     void (*gather)(void*, Voice* const*, int);
     void (*scatter)(const void*, Voice* const*, int);
-    int lanes;
 };
 
 struct Renderers
@@ -773,7 +772,7 @@ struct Renderers
 
 template <int W> Width width(RunLanes run)
 {
-    return {run, gatherLanes<W>, scatterLanes<W>, W};
+    return {run, gatherLanes<W>, scatterLanes<W>};
 }
 
 Renderers chooseRenderers()
@@ -818,7 +817,6 @@ struct VoiceLanes::Group
     alignas(64) unsigned char storage[sizeof(Lanes<16>)];
     Voice* members[16] = {};
     int num = 0;
-    int lanes = 0;
 
     void flush()
     {
