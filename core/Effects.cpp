@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "core/VectorIsa.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,17 +246,6 @@ __attribute__((target("avx2"))) void korusPairTaps256(const float* bufA, const f
     korusPairTapsPortable(bufA, bufB, maskA, maskB, planA, planB, out, t, n);
 }
 
-bool haveAvx2()
-{
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return have;
-}
-
-bool haveAvx512()
-{
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
-    return have;
-}
 #endif
 
 // n steps of q = wrapUnit(q + step), each written to out, without the chain of
@@ -332,9 +322,9 @@ void korusPair(Velk::Korus::Line& a, Velk::Korus::Line& b, const KorusTapPlan* p
     const int maskA = static_cast<int>(a.buffer.size()) - 1;
     const int maskB = static_cast<int>(b.buffer.size()) - 1;
 #if VELK_KERNELS
-    if (haveAvx512())
+    if (Velk::vectorIsa() == Velk::VectorIsa::avx512)
         korusPairTaps512(a.buffer.data(), b.buffer.data(), maskA, maskB, planA, planB, out, n);
-    else if (haveAvx2())
+    else if (Velk::vectorIsa() == Velk::VectorIsa::avx2)
         korusPairTaps256(a.buffer.data(), b.buffer.data(), maskA, maskB, planA, planB, out, n);
     else
 #endif

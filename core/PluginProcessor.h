@@ -2,6 +2,7 @@
 
 #include "core/Effects.h"
 #include "core/Params.h"
+#include "core/Reverb.h"
 #include "core/Settings.h"
 #include "core/Voice.h"
 #include "core/VoiceLanes.h"
@@ -112,7 +113,7 @@ public:
     double ekoRate = 44100.0;
     float ekoDelay = 0.0f;
     Velk::DcBlocker dcBlockers[3];
-    juce::Reverb reverb;
+    Velk::Reverb reverb;
     juce::AudioBuffer<float> mixBuffer;
     float pitchBend = 0.0f;
     double vibratoPhase = 0.0;

@@ -1,5 +1,7 @@
 #include "core/VoiceLanes.h"
 
+#include "core/VectorIsa.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -778,10 +780,9 @@ template <int W> Width width(RunLanes run)
 Renderers chooseRenderers()
 {
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
+    if (vectorIsa() == VectorIsa::avx512)
         return {{width<4>(runAvx512<4>), width<8>(runAvx512<8>), width<16>(runAvx512<16>)}, 16};
-    if (__builtin_cpu_supports("avx2"))
+    if (vectorIsa() == VectorIsa::avx2)
         return {{width<4>(runAvx2<4>), width<8>(runAvx2<8>), width<8>(runAvx2<8>)}, 8};
 #endif
     return {{width<4>(runPlain<4>), width<4>(runPlain<4>), width<4>(runPlain<4>)}, 4};
