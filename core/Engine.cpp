@@ -117,9 +117,11 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         }
         renderSubBlock(pos, count, modulation);
     }
-    voiceLanes.flush();
     // Events at or after the end start no note, but releases and bends still
     // count, so that no note hangs (a block of 0 samples has only these).
+    // Otherwise the voices stay in their lanes until the next block.
+    if (event != end)
+        voiceLanes.flush();
     for (; event != end; ++event)
     {
         const auto m = *event;
@@ -230,6 +232,7 @@ void VelkProcessor::renderSubBlock(int first, int count, const Modulation& modul
         literal = literal || voice.literal;
     if (literal)
     {
+        voiceLanes.flush();
         for (auto& voice : voices)
             voice.render(mix, first, count, settings);
         return;

@@ -107,6 +107,7 @@ void block(VelkProcessor& p, int n, std::initializer_list<std::pair<juce::MidiMe
         midi.addEvent(m, pos);
     p.processBlock(buffer, midi);
     EXPECT_TRUE(midi.isEmpty());
+    p.voiceLanes.flush(); // the voices' running state back, for the checks that read it
 }
 
 // 'H' held, 'R' sounding with its key up, '-' idle, for voices 0..8.
