@@ -66,7 +66,8 @@ void setFilter(Voice::Filter& f, float (&memo)[3], float fc, float q, float sr, 
     memo[2] = sr;
 }
 
-void computeEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, float decay, float release, float rate)
+void computeEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, float decay, float release,
+                     float rate)
 {
     e.attackStep = 1.0f / std::max(envelopeTime(attack) * rate, 1.0f);
     e.decayCoef = std::exp(-1.0f / (std::max(0.4f * envelopeTime(decay) + 0.03f, 0.0005f) * rate));
@@ -228,7 +229,7 @@ void Voice::render(float* out, int first, int count, const Settings& settings)
         active = false;
 }
 
-void Voice::controlStep(const Settings& s)
+void Voice::controlStep(const Settings& s, bool harmonicSteps)
 {
     const double sr = s.sampleRate;
     const float srF = static_cast<float>(sr);
@@ -331,7 +332,7 @@ void Voice::controlStep(const Settings& s)
         memo.bandLimit = limit;
     }
     const float weightB = 10.0f - morph;
-    for (int h = 1; h <= numHarmonics; ++h)
+    for (int h = 1; h <= numHarmonics && harmonicSteps; ++h)
     {
         const float b = memo.band[h - 1];
         const float targetA = s.harmonicsA[h - 1] * morph * b;

@@ -93,7 +93,8 @@ struct Voice
         float envelope[3][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}, {0, 0, 0, -1}}; // attack, decay, release, rate
         float line[2][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}};                    // type, cutoff, resonance, rate
         float stage[3][3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};             // cutoff, Q, rate
-        float octaves = 0.0f, frequency = -1.0f; // pitch in octaves about 440 Hz and its frequency; -1: none yet
+        float octaves = 0.0f,
+              frequency = -1.0f; // pitch in octaves about 440 Hz and its frequency; -1: none yet
         float bandFrequency = -1.0f, bandLimit = -1.0f;
         float band[16] = {}; // each harmonic's weight towards the band limit
         double driftRate = -1.0;
@@ -114,8 +115,10 @@ struct Voice
     Memo memo;
 
     // Once every 16 samples: everything that depends on parameters or the rate.
-    // The lane renderer calls it with the voice's running state handed back.
-    void controlStep(const Settings& s);
+    // The lane renderer calls it with the voice's running state handed back, and
+    // without harmonicSteps: it ramps the harmonics itself, from morph and the
+    // band weights, for all its voices at once.
+    void controlStep(const Settings& s, bool harmonicSteps = true);
 
 private:
     void sampleStep(float& out, const Settings& s);

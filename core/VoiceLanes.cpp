@@ -125,6 +125,7 @@ template <int W> struct Lanes
 
     alignas(64) float ampA[numHarmonics][N], ampB[numHarmonics][N];
     alignas(64) float stepA[numHarmonics][N], stepB[numHarmonics][N];
+    alignas(64) float band[numHarmonics][N], morph[N]; // what the ramps' targets are made of
     alignas(64) float gain1[N], gain1Step[N], gain2[N], gain2Step[N];
     alignas(64) int32_t twoCopies[N];
     // Per copy: phase, increment, sin and cos of the phase, and the rotation by one increment.
@@ -180,21 +181,21 @@ bool anchorPhasor(Voice& v, int c)
 }
 
 // What a control step changed beyond the coefficients: the phase's sin and cos
-// taken anew, a line filter's state cleared by a change of type.
+// taken anew, a line filter's state cleared by a change of type, the band weights.
 struct Changes
 {
     bool phasor[2] = {true, true};
     bool lineState[2] = {true, true};
+    bool band = true;
 };
 
 // The coefficients and whatever else the control step changed.
 template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v, const Changes& changes)
 {
-    for (int h = 0; h < numHarmonics; ++h)
-    {
-        L.stepA[h][k] = v.stepsA[h];
-        L.stepB[h][k] = v.stepsB[h];
-    }
+    if (changes.band)
+        for (int h = 0; h < numHarmonics; ++h)
+            L.band[h][k] = v.memo.band[h];
+    L.morph[k] = v.morph;
     L.gain1Step[k] = v.gain1Step;
     L.gain2Step[k] = v.gain2Step;
     L.twoCopies[k] = v.twoCopies ? -1 : 0;
@@ -267,17 +268,19 @@ template <int W> void takeCoefficients(Lanes<W>& L, int k, const Voice& v, const
 // The running state back into the voice.
 template <int W> void giveState(const Lanes<W>& L, int k, Voice& v, bool all)
 {
-    for (int h = 0; h < numHarmonics; ++h)
-    {
-        v.amplitudesA[h] = L.ampA[h][k];
-        v.amplitudesB[h] = L.ampB[h][k];
-    }
     v.gain1 = L.gain1[k];
     v.gain2 = L.gain2[k];
     v.phase1 = L.phase[0][k];
     v.phase2 = L.phase[1][k];
     if (all)
     {
+        for (int h = 0; h < numHarmonics; ++h)
+        {
+            v.amplitudesA[h] = L.ampA[h][k];
+            v.amplitudesB[h] = L.ampB[h][k];
+            v.stepsA[h] = L.stepA[h][k];
+            v.stepsB[h] = L.stepB[h][k];
+        }
         for (int c = 0; c < 2; ++c)
         {
             v.memo.phasorSin[c] = L.sine[c][k];
@@ -302,6 +305,8 @@ template <int W> void takeVoice(Lanes<W>& L, int k, const Voice& v)
     {
         L.ampA[h][k] = v.amplitudesA[h];
         L.ampB[h][k] = v.amplitudesB[h];
+        L.stepA[h][k] = v.stepsA[h];
+        L.stepB[h][k] = v.stepsB[h];
     }
     L.gain1[k] = v.gain1;
     L.gain2[k] = v.gain2;
@@ -320,18 +325,40 @@ template <int W> void takeVoice(Lanes<W>& L, int k, const Voice& v)
 }
 
 // A voice's control step, with the running state it reads handed back first: the
-// ramps and the phases (a line filter's state only matters when a change of
-// type clears it, the phase's sin and cos only when they are taken anew).
+// copies' weights and the phases (a line filter's state only matters when a
+// change of type clears it, the phase's sin and cos only when they are taken
+// anew). The harmonics' ramps are left to harmonicSteps.
 template <int W> void controlStep(Lanes<W>& L, int k, Voice& v, const Settings& s)
 {
     giveState(L, k, v, false);
     Changes changes;
     for (int l = 0; l < 2; ++l)
         changes.lineState[l] = s.lineType[l] != v.lineFilters[l].type;
-    v.controlStep(s);
+    const float bandFrequency = v.memo.bandFrequency, bandLimit = v.memo.bandLimit;
+    v.controlStep(s, false);
+    changes.band = !(bandFrequency == v.memo.bandFrequency && bandLimit == v.memo.bandLimit);
     changes.phasor[0] = anchorPhasor(v, 0);
     changes.phasor[1] = anchorPhasor(v, 1);
     takeCoefficients(L, k, v, changes);
+}
+
+// The harmonics' ramps towards their targets, on the lanes whose control step
+// came round (now set), as the control step writes them for one voice.
+template <int W> VELK_INLINE void harmonicSteps(Lanes<W>& L, const Settings& s, const int32_t* now)
+{
+    using F = typename Types<W>::F;
+    using I = typename Types<W>::I;
+    const I stepping = load<I>(now);
+    const F morph = load<F>(L.morph);
+    const F weightB = 10.0f - morph;
+    for (int h = 0; h < numHarmonics; ++h)
+    {
+        const F b = load<F>(L.band[h]);
+        const F targetA = s.harmonicsA[h] * morph * b;
+        const F targetB = s.harmonicsB[h] * weightB * b;
+        store(L.stepA[h], select(stepping, (targetA - load<F>(L.ampA[h])) / 16.0f, load<F>(L.stepA[h])));
+        store(L.stepB[h], select(stepping, (targetB - load<F>(L.ampB[h])) / 16.0f, load<F>(L.stepB[h])));
+    }
 }
 
 // One state-variable filter tick on every lane; lanes outside the mask keep their
@@ -681,10 +708,12 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
     {
         int n = std::min(count - done, outputRun - held);
         bool stepped = done == 0, cleared = false;
+        alignas(64) int32_t now[Lanes<W>::N] = {};
         for (int k = 0; k < num; ++k)
         {
             if (L.counter[k] == 0)
             {
+                now[k] = -1;
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
                 if constexpr (Wide)
                     if (!cleared)
@@ -696,6 +725,8 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
             }
             n = std::min(n, controlPeriod - L.counter[k]);
         }
+        if (cleared)
+            harmonicSteps<W>(L, s, now);
         if (stepped)
         {
             sh.secondCopy = sh.lineA = sh.lineB = false;
