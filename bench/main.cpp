@@ -17,8 +17,8 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double seconds = 4.0; // audio per timed run
-constexpr int repeats = 3;      // the best of these is kept
+constexpr double seconds = 1.0; // audio per timed run
+constexpr int repeats = 15;     // the best of these is kept: the timings of a shared machine swing
 
 double cpuSeconds()
 {
