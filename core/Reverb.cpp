@@ -59,6 +59,13 @@ struct RunValues
     alignas(64) float input[maxRun], damp[maxRun], feedback[maxRun], dry[maxRun], wet1[maxRun], wet2[maxRun];
 };
 
+// Where line j's next run starts.
+inline float* at(const Reverb::Lines& lines, float* memory, int j)
+{
+    const auto& line = lines.line[j];
+    return memory + line.start + static_cast<size_t>(line.index);
+}
+
 // One run of r samples; Full where r is the whole vector, so that nothing is
 // copied piecemeal. Each comb's step is the framework's, on all sixteen combs at
 // once; the sums, all-passes and output keep the framework's order, sixteen
@@ -87,7 +94,7 @@ inline __attribute__((always_inline)) void run(Reverb::Lines& lines, float* memo
     // The combs' outputs (a line holds a whole vector's worth past its run), summed in comb order.
     Vec m[numCombs];
     for (int j = 0; j < numCombs; ++j)
-        std::memcpy(&m[j], memory + lines.combStart[j] + lines.combIndex[j], sizeof(Vec));
+        std::memcpy(&m[j], at(lines, memory, j), sizeof(Vec));
     Vec outL{}, outR{};
     for (int j = 0; j < numCombs / 2; ++j)
     {
@@ -111,7 +118,7 @@ inline __attribute__((always_inline)) void run(Reverb::Lines& lines, float* memo
     std::memcpy(lines.last, &last, sizeof last);
     transpose(m);
     for (int j = 0; j < numCombs; ++j)
-        put(memory + lines.combStart[j] + lines.combIndex[j], m[j]);
+        put(at(lines, memory, j), m[j]);
 
     for (int side = 0; side < 2; ++side)
     {
@@ -119,7 +126,7 @@ inline __attribute__((always_inline)) void run(Reverb::Lines& lines, float* memo
         for (int k = 0; k < Reverb::numAllPasses / 2; ++k)
         {
             const int p = side * (Reverb::numAllPasses / 2) + k;
-            float* buffer = memory + lines.passStart[p] + lines.passIndex[p];
+            float* buffer = at(lines, memory, Reverb::numCombs + p);
             const Vec buffered = get(buffer);
             Vec temp = x + (buffered * 0.5f);
             undenormalise(temp);
@@ -218,35 +225,28 @@ void Reverb::setSampleRate(double sampleRate)
     const auto size = [rate](int tuning)
     { return static_cast<int>(std::max(1LL, rate * static_cast<long long>(tuning) / 44100LL)); };
 
-    int combSizes[numCombs], passSizes[numAllPasses];
+    int sizes[numLines];
     for (int i = 0; i < numCombs / 2; ++i)
     {
-        combSizes[i] = size(combTunings[i]);
-        combSizes[numCombs / 2 + i] = size(combTunings[i] + stereoSpread);
+        sizes[i] = size(combTunings[i]);
+        sizes[numCombs / 2 + i] = size(combTunings[i] + stereoSpread);
     }
     for (int i = 0; i < numAllPasses / 2; ++i)
     {
-        passSizes[i] = size(allPassTunings[i]);
-        passSizes[numAllPasses / 2 + i] = size(allPassTunings[i] + stereoSpread);
+        sizes[numCombs + i] = size(allPassTunings[i]);
+        sizes[numCombs + numAllPasses / 2 + i] = size(allPassTunings[i] + stereoSpread);
     }
 
     // A line whose size changes starts again at its beginning.
     size_t total = 0;
-    for (int j = 0; j < numCombs; ++j)
+    for (int j = 0; j < numLines; ++j)
     {
-        if (combSizes[j] != lines.combSize[j])
-            lines.combIndex[j] = 0;
-        lines.combSize[j] = combSizes[j];
-        lines.combStart[j] = static_cast<int>(total);
-        total += static_cast<size_t>(combSizes[j]) + pad;
-    }
-    for (int p = 0; p < numAllPasses; ++p)
-    {
-        if (passSizes[p] != lines.passSize[p])
-            lines.passIndex[p] = 0;
-        lines.passSize[p] = passSizes[p];
-        lines.passStart[p] = static_cast<int>(total);
-        total += static_cast<size_t>(passSizes[p]) + pad;
+        auto& line = lines.line[j];
+        if (sizes[j] != line.size)
+            line.index = 0;
+        line.size = sizes[j];
+        line.start = total;
+        total += static_cast<size_t>(sizes[j]) + pad;
     }
     memory.assign(total, 0.0f);
     std::fill(std::begin(lines.last), std::end(lines.last), 0.0f);
@@ -268,20 +268,16 @@ void Reverb::reset()
 void Reverb::processStereo(float* left, float* right, int numSamples) noexcept
 {
     int shortest = maxRun;
-    for (int j = 0; j < numCombs; ++j)
-        shortest = std::min(shortest, lines.combSize[j]);
-    for (int p = 0; p < numAllPasses; ++p)
-        shortest = std::min(shortest, lines.passSize[p]);
+    for (const auto& line : lines.line)
+        shortest = std::min(shortest, line.size);
 
     RunValues v{};
     float* mem = memory.data();
     for (int done = 0; done < numSamples;)
     {
         const int r = std::min(numSamples - done, shortest);
-        for (int j = 0; j < numCombs; ++j)
-            spanStart(mem + lines.combStart[j], lines.combIndex[j], lines.combSize[j]);
-        for (int p = 0; p < numAllPasses; ++p)
-            spanStart(mem + lines.passStart[p], lines.passIndex[p], lines.passSize[p]);
+        for (const auto& line : lines.line)
+            spanStart(mem + line.start, line.index, line.size);
 
         float* l = left + done;
         float* rt = right + done;
@@ -297,10 +293,8 @@ void Reverb::processStereo(float* left, float* right, int numSamples) noexcept
         else
             partRun(lines, mem, v, l, rt, r);
 
-        for (int j = 0; j < numCombs; ++j)
-            lines.combIndex[j] = spanEnd(mem + lines.combStart[j], lines.combIndex[j], lines.combSize[j], r);
-        for (int p = 0; p < numAllPasses; ++p)
-            lines.passIndex[p] = spanEnd(mem + lines.passStart[p], lines.passIndex[p], lines.passSize[p], r);
+        for (auto& line : lines.line)
+            line.index = spanEnd(mem + line.start, line.index, line.size, r);
         done += r;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace Velk
@@ -26,12 +27,17 @@ public:
 
     static constexpr int numCombs = 16; // left 0..7, right 8..15
     static constexpr int numAllPasses = 8;
+    static constexpr int numLines = numCombs + numAllPasses; // the combs first
 
     struct Lines
     {
-        alignas(64) float last[numCombs] = {};
-        int combStart[numCombs] = {}, combSize[numCombs] = {}, combIndex[numCombs] = {};
-        int passStart[numAllPasses] = {}, passSize[numAllPasses] = {}, passIndex[numAllPasses] = {};
+        struct Line
+        {
+            size_t start = 0; // in memory
+            int size = 0, index = 0;
+        };
+        Line line[numLines];
+        alignas(64) float last[numCombs] = {}; // each comb's damping filter
     };
 
 private:
