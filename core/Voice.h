@@ -93,8 +93,8 @@ struct Voice
         float envelope[3][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}, {0, 0, 0, -1}}; // attack, decay, release, rate
         float line[2][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}};                    // type, cutoff, resonance, rate
         float stage[3][3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};             // cutoff, Q, rate
-        float octaves = 0.0f,
-              frequency = -1.0f; // pitch in octaves about 440 Hz and its frequency; -1: none yet
+        // The pitch in octaves about 440 Hz and its frequency; -1: none yet.
+        float octaves = 0.0f, frequency = -1.0f;
         float bandFrequency = -1.0f, bandLimit = -1.0f;
         float band[16] = {}; // each harmonic's weight towards the band limit
         double driftRate = -1.0;

@@ -707,8 +707,8 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
     for (int done = 0; done < count;)
     {
         int n = std::min(count - done, outputRun - held);
-        bool stepped = done == 0, cleared = false;
-        alignas(64) int32_t now[Lanes<W>::N] = {};
+        bool stepped = done == 0, anyStep = false;
+        alignas(64) int32_t now[Lanes<W>::N] = {}; // the lanes whose control step comes round
         for (int k = 0; k < num; ++k)
         {
             if (L.counter[k] == 0)
@@ -716,16 +716,16 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
                 now[k] = -1;
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
                 if constexpr (Wide)
-                    if (!cleared)
+                    if (!anyStep)
                         clearUpperHalves();
 #endif
-                cleared = true;
+                anyStep = true;
                 controlStep(L, k, *voices[k], s);
                 stepped = true;
             }
             n = std::min(n, controlPeriod - L.counter[k]);
         }
-        if (cleared)
+        if (anyStep)
             harmonicSteps<W>(L, s, now);
         if (stepped)
         {
