@@ -2,6 +2,7 @@
 // case: real-time factors at three block sizes, the cost of a voice, and where
 // the time goes stage by stage.
 
+#include "Registry.h"
 #include "core/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -20,12 +21,7 @@ constexpr double rate = 48000.0;
 constexpr double seconds = 1.0; // audio per timed run
 constexpr int repeats = 15;     // the best of these is kept: the timings of a shared machine swing
 
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
-}
+using Bench::cpuSeconds;
 
 double bestOf(const std::function<void()>& run)
 {
@@ -234,6 +230,32 @@ void profile(int block)
 }
 } // namespace
 
+double Bench::cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+std::vector<Bench::Case>& Bench::registered()
+{
+    static std::vector<Case> cases;
+    return cases;
+}
+
+std::vector<double> Bench::millisecondsOf(int count, const std::function<void()>& call)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i)
+    {
+        const double start = cpuSeconds();
+        call();
+        ms.push_back(1000.0 * (cpuSeconds() - start));
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
 // Arguments, if any, pick the cases whose names contain one of them ("nine",
 // "profile", ...); without arguments every case runs.
 int main(int argc, char** argv)
@@ -285,5 +307,8 @@ int main(int argc, char** argv)
     if (wanted("profile"))
         for (int block : blocks)
             profile(block);
+    for (const auto& c : Bench::registered())
+        if (wanted(c.name))
+            c.run();
     return 0;
 }

@@ -10,7 +10,7 @@ packages=(
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   zlib1g-dev libpng-dev libjpeg-dev
-  liblilv-dev lilv-utils sordi xvfb xauth x11-utils
+  liblilv-dev lilv-utils sordi xvfb xauth x11-utils fonts-dejavu-core
 )
 
 missing=()

@@ -17,7 +17,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build build-asan -j "$jobs" --target velk_tests
+cmake --build build-asan -j "$jobs" --target velk_tests velk_xvfb_tests velk_x11_atoms
 if grep -q "fuzz_" build-asan/build.ninja; then
   cmake --build build-asan -j "$jobs" --target velk_fuzzers
 fi

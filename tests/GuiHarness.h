@@ -1,0 +1,114 @@
+// What the editor tests share: a message-loop pump, a log of the gestures and
+// values that reach the host, mouse events built by hand, and paints into an
+// image. Everything here runs headless.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <mutex>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace GuiHarness
+{
+// Runs queued messages (attachment updates, posted calls, menu results) until
+// none are left.
+inline void pump()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+// Counts what a host would see of each parameter: gesture begins and ends,
+// and value changes with the last value (normalised).
+struct GestureLog : juce::AudioProcessorListener
+{
+    struct Entry
+    {
+        int begins = 0, ends = 0, changes = 0;
+        float last = -1.0f;
+    };
+
+    explicit GestureLog(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
+    ~GestureLog() override { processor.removeListener(this); }
+
+    Entry at(int index) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = entries.find(index);
+        return it == entries.end() ? Entry{} : it->second;
+    }
+    // True when every begun gesture has ended.
+    bool balanced() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [index, e] : entries)
+            if (e.begins != e.ends)
+                return false;
+        return true;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.clear();
+    }
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& e = entries[index];
+        ++e.changes;
+        e.last = value;
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++entries[index].begins;
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++entries[index].ends;
+    }
+
+  private:
+    juce::AudioProcessor& processor;
+    mutable std::mutex mutex;
+    std::map<int, Entry> entries;
+};
+
+// A mouse event at (x, y) in `target`'s own pixels, pressed at `down`.
+inline juce::MouseEvent mouseAt(juce::Component& target, juce::Point<float> at, juce::Point<float> down,
+                                juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1,
+                                bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
+                            down, now, clicks, dragged);
+}
+
+inline juce::MouseWheelDetails wheel(float deltaX, float deltaY)
+{
+    juce::MouseWheelDetails w{};
+    w.deltaX = deltaX;
+    w.deltaY = deltaY;
+    w.isReversed = false;
+    w.isSmooth = false;
+    w.isInertial = false;
+    return w;
+}
+
+// The component painted as the screen would show it, at `scale` (children included).
+inline juce::Image paint(juce::Component& c, float scale = 1.0f)
+{
+    return c.createComponentSnapshot(c.getLocalBounds(), true, scale);
+}
+} // namespace GuiHarness
