@@ -6,8 +6,7 @@
 
 namespace Velk::Randomise
 {
-bool trial(Result& result, std::vector<float> v, const juce::String& name, Character c, int attempt,
-           const std::vector<float>& fallback, const AttemptLog& log)
+Result judge(std::vector<float> v, const juce::String& name, Character c, int attempt)
 {
     Result candidate;
     candidate.values = std::move(v);
@@ -15,24 +14,35 @@ bool trial(Result& result, std::vector<float> v, const juce::String& name, Chara
     const bool levelled = level(candidate.values, c, candidate.trim, candidate.lastAudition);
     candidate.accepted = isAcceptable(levelled, candidate.lastAudition, c);
     candidate.attempts = attempt;
+    return candidate;
+}
+
+void offer(Result& result, Result candidate, const std::vector<float>& fallback)
+{
+    const auto& a = candidate.lastAudition;
+    if (a.ok && std::isfinite(a.loudness))
+    {
+        result = std::move(candidate);
+        return;
+    }
+    if (result.values.empty())
+    {
+        result.values = fitted(fallback);
+        result.name = candidate.name;
+        result.trim = 1.0f;
+    }
+    result.accepted = false;
+    result.attempts = candidate.attempts;
+}
+
+bool trial(Result& result, std::vector<float> v, const juce::String& name, Character c, int attempt,
+           const std::vector<float>& fallback, const AttemptLog& log)
+{
+    auto candidate = judge(std::move(v), name, c, attempt);
     if (log)
         log(candidate);
-
-    const auto& a = candidate.lastAudition;
-    const bool broke = !a.ok || !std::isfinite(a.loudness);
-    if (!broke)
-        result = std::move(candidate);
-    else
-    {
-        if (result.values.empty())
-        {
-            result.values = fitted(fallback);
-            result.name = name;
-            result.trim = 1.0f;
-        }
-        result.accepted = false;
-        result.attempts = attempt;
-    }
-    return result.accepted;
+    const bool accepted = candidate.accepted;
+    offer(result, std::move(candidate), fallback);
+    return accepted && result.accepted;
 }
 } // namespace Velk::Randomise

@@ -24,10 +24,15 @@ struct Result
 // attempt number and audition of that candidate).
 using AttemptLog = std::function<void(const Result& candidate)>;
 
-// Levels and judges candidate v of the given attempt. It becomes the result
-// unless its audition broke down (output or loudness not finite): such a
-// candidate is never offered, and the result keeps the last playable one, or
-// fallback when there is none yet. Returns whether the candidate was accepted.
+// Candidate v of the given attempt, levelled and judged.
+Result judge(std::vector<float> v, const juce::String& name, Character c, int attempt);
+
+// Makes the candidate the result, unless its audition broke down (output or
+// loudness not finite): such a candidate is never offered, and the result
+// keeps the last playable one, or fallback when there is none yet.
+void offer(Result& result, Result candidate, const std::vector<float>& fallback);
+
+// judge, tell the log, offer; true when the candidate was accepted.
 bool trial(Result& result, std::vector<float> v, const juce::String& name, Character c, int attempt,
            const std::vector<float>& fallback, const AttemptLog& log);
 } // namespace Velk::Randomise

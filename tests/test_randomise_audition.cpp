@@ -180,3 +180,43 @@ TEST(RandomiseApply, WritesFittedValuesToTheHostParameters)
     EXPECT_EQ(p.rawValues[ids()[Role::volume]]->load(), 4.0f);
     EXPECT_EQ(p.rawValues[ids()[Role::lineBCutoff]]->load(), cutoffB);
 }
+
+TEST(RandomiseResult, BrokenCandidatesAreNeverOffered)
+{
+    auto playable = [](float volume, float loudness, bool ok)
+    {
+        Result r;
+        r.values = defaults();
+        set(r.values, Role::volume, volume);
+        r.name = "n" + juce::String(volume);
+        r.trim = 2.0f;
+        r.accepted = ok && std::isfinite(loudness);
+        r.lastAudition.ok = ok;
+        r.lastAudition.loudness = loudness;
+        return r;
+    };
+    auto fallback = defaults();
+    set(fallback, Role::volume, 1.5f);
+
+    // The first candidate broke: the fallback stands in, at trim 1.
+    for (auto broken : {playable(9, 0.14f, false), playable(9, NAN, true), playable(9, INFINITY, true)})
+    {
+        Result r;
+        broken.attempts = 1;
+        offer(r, broken, fallback);
+        EXPECT_EQ(r.values, fallback);
+        EXPECT_EQ(r.trim, 1.0f);
+        EXPECT_FALSE(r.accepted);
+        EXPECT_EQ(r.attempts, 1);
+    }
+    // A later broken candidate leaves the last playable one in place.
+    Result r;
+    offer(r, playable(4, 0.1f, true), fallback);
+    auto broken = playable(9, NAN, true);
+    broken.attempts = 2;
+    offer(r, broken, fallback);
+    EXPECT_EQ(at(r.values, Role::volume), 4.0f);
+    EXPECT_EQ(r.trim, 2.0f);
+    EXPECT_EQ(r.attempts, 2);
+    EXPECT_FALSE(r.accepted);
+}
