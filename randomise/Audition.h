@@ -17,7 +17,7 @@ struct Audition
     float dcRatio = 0;  // |mean| / RMS of the mono sum
     float pitch = 0;    // RMS frequency of the mono sum in Hz
     int samples = 0;    // samples rendered and measured
-    int noteOff = -1;   // the sample at which the notes were released
+    int noteOff = 0;    // the sample at which the notes were released
 };
 
 // The loudness that level aims for.
