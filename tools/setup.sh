@@ -11,6 +11,8 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   zlib1g-dev libpng-dev libjpeg-dev
   liblilv-dev lilv-utils sordi xvfb xauth x11-utils fonts-dejavu-core
+  # another LV2 synth: the host tests must pass beside plug-ins that are not ours
+  so-synth-lv2
 )
 
 missing=()
