@@ -133,7 +133,8 @@ void answerGets(Instance& instance)
          !lv2_atom_sequence_is_end(&input->body, input->atom.size, event);
          event = lv2_atom_sequence_next(event))
     {
-        if (event->body.type != instance.object && event->body.type != instance.blank)
+        if ((event->body.type != instance.object && event->body.type != instance.blank) ||
+            event->body.size < sizeof(LV2_Atom_Object_Body))
             continue;
         const auto* message = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
         if (message->body.otype != instance.get)
