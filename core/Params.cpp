@@ -1,6 +1,7 @@
 #include "core/Params.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Velk
 {
@@ -247,6 +248,55 @@ juce::String valueToText(int row, float v)
     return juce::String(v, decimals);
 }
 
+namespace
+{
+int nameIndexOf(const juce::String& text, const char* const* names, int count)
+{
+    for (int k = 0; k < count; ++k)
+        if (text.equalsIgnoreCase(names[k]))
+            return k;
+    return -1;
+}
+
+// The text without a trailing unit (any case), or empty when it has none.
+juce::String withoutUnit(const juce::String& text, const char* unit)
+{
+    return text.endsWithIgnoreCase(unit) ? text.dropLastCharacters((int)std::strlen(unit)).trim()
+                                         : juce::String();
+}
+} // namespace
+
+float textToValue(int row, const juce::String& text)
+{
+    const auto& roles = ids();
+    const auto t = text.trim();
+    if (row == roles[Role::lfoWave] || row == roles[Role::lineAFilter] || row == roles[Role::lineBFilter])
+    {
+        const int k = row == roles[Role::lfoWave] ? nameIndexOf(t, lfoWaveNames, 7)
+                                                  : nameIndexOf(t, lineFilterNames, 5);
+        if (k >= 0)
+            return (float)k;
+    }
+    if (row == roles[Role::octave])
+    {
+        // A step stands for the lower end of its quarter of the range.
+        static const char* const steps[] = {"-2", "-1", "0", "+1"};
+        for (int k = 0; k < 4; ++k)
+            if (t == steps[k])
+                return 2.5f * (float)k;
+    }
+    if (row == roles[Role::detune])
+        if (const auto cents = withoutUnit(t, "cents"); cents.isNotEmpty())
+            return cents.getFloatValue();
+    if (row == roles[Role::lineACutoff] || row == roles[Role::lineBCutoff])
+        if (const auto hz = withoutUnit(t, "Hz"); hz.isNotEmpty())
+        {
+            const float f = hz.getFloatValue();
+            return f > 0.0f ? 5.0f + std::log2(f / 440.0f) : paramDef(row).minValue;
+        }
+    return t.getFloatValue();
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -258,8 +308,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
         if (row == detuneRow)
             range.skew = std::log(0.5f) / std::log((8.0f - def.minValue) / (def.maxValue - def.minValue));
 
-        auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction(
-            [row](float value, int) { return valueToText(row, value); });
+        auto attributes =
+            juce::AudioParameterFloatAttributes()
+                .withStringFromValueFunction([row](float value, int) { return valueToText(row, value); })
+                .withValueFromStringFunction([row](const juce::String& text)
+                                             { return textToValue(row, text); });
         const juce::ParameterID id{def.id, 1};
         if (def.isChoice)
             layout.add(

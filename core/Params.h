@@ -113,5 +113,10 @@ juce::StringArray& missing();
 // The text a host shows for a plain value of a row.
 juce::String valueToText(int row, float value);
 
+// The plain value of a row's text, the inverse of valueToText within its
+// rounding: choice names (any case), the Octave steps, "cents" and "Hz" forms.
+// Any other text is read as a plain number.
+float textToValue(int row, const juce::String& text);
+
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 } // namespace Velk

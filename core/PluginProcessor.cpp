@@ -1,9 +1,17 @@
 #include "core/PluginProcessor.h"
 
+#include <utility>
+
+namespace
+{
+thread_local VelkProcessor* newestProcessor = nullptr;
+}
+
 VelkProcessor::VelkProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "Velk", Velk::createLayout())
 {
+    newestProcessor = this;
     for (int k = 0; k < numVoices; ++k)
         voices[k].walkRandom.setSeed(7919 * (k + 1));
 
@@ -15,7 +23,24 @@ VelkProcessor::VelkProcessor()
     setCurrentProgram(0);
 }
 
-VelkProcessor::~VelkProcessor() = default;
+VelkProcessor::~VelkProcessor()
+{
+    if (newestProcessor == this)
+        newestProcessor = nullptr;
+}
+
+VelkProcessor* VelkProcessor::takeNewestOnThisThread()
+{
+    return std::exchange(newestProcessor, nullptr);
+}
+
+void VelkProcessor::announceParameters(int row)
+{
+    for (int r = 0; r < Velk::numParams; ++r)
+        if (row < 0 || r == row)
+            if (auto* parameter = parameters.getParameter(Velk::paramDef(r).id))
+                parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
 
 const juce::String VelkProcessor::getName() const
 {

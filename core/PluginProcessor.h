@@ -61,6 +61,14 @@ public:
     // True while any voice sounds; lock-free, for the editors.
     bool anyVoiceActive() const { return voicesActive.load(); }
 
+    // Tells the framework's listeners a row's current value again (every row
+    // for -1), for hosts that learn values only from them (LV2).
+    void announceParameters(int row = -1);
+    // The processor constructed last on the calling thread, or null, and
+    // forgets it: the LV2 entry point finds the instance the framework's
+    // wrapper has just made.
+    static VelkProcessor* takeNewestOnThisThread();
+
     // Members, in declaration order.
     bool outputDcBlock = true;
     juce::MidiKeyboardState keyboardState;

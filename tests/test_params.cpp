@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 using namespace Velk;
 
@@ -165,8 +167,70 @@ TEST_F(HostParameters, HostTextsFollowTheRowRules)
 
     auto& wave = param(ids()[Role::lfoWave]);
     EXPECT_FLOAT_EQ(wave.convertFrom0to1(wave.getValueForText("Sine")), 0.0f);
+    EXPECT_FLOAT_EQ(wave.convertFrom0to1(wave.getValueForText("Triangle")), 3.0f);
     EXPECT_EQ(wave.getText(wave.convertTo0to1(3.0f), 0), "Triangle");
     // choice values snap to whole numbers
     wave.setValueNotifyingHost(wave.convertTo0to1(2.6f));
     EXPECT_FLOAT_EQ(processor.rawValues[ids()[Role::lfoWave]]->load(), 3.0f);
+}
+
+// Every row: the text of a value, read back through the host parameter, gives
+// a value with the same text, as near the first as the text's rounding allows.
+TEST_F(HostParameters, TextsReadBackToTheirValues)
+{
+    const auto& r = ids();
+    for (int row = 0; row < numParams; ++row)
+    {
+        const auto& def = paramDef(row);
+        auto& p = param(row);
+        std::vector<float> values;
+        if (def.isChoice)
+            for (float v = def.minValue; v <= def.maxValue; v += 1.0f)
+                values.push_back(v);
+        else
+            for (const float at : {0.0f, 0.004f, 0.1f, 0.37f, 0.5f, 0.83f, 0.999f, 1.0f})
+                values.push_back(def.minValue + at * (def.maxValue - def.minValue));
+        values.push_back(def.defaultValue);
+
+        for (const float v : values)
+        {
+            const auto text = p.getText(p.convertTo0to1(v), 0);
+            const float back = p.convertFrom0to1(p.getValueForText(text));
+            EXPECT_EQ(valueToText(row, back), text) << def.name << " at " << v;
+
+            float tolerance = 0.0f; // choices come back exactly
+            if (row == r[Role::octave])
+                tolerance = 2.5f; // one step a quarter of the range
+            else if (row == r[Role::lineACutoff] || row == r[Role::lineBCutoff])
+                tolerance = std::log2(1.0f + 0.5f / (440.0f * std::pow(2.0f, v - 5.0f))) + 1e-4f; // whole Hz
+            else if (row == r[Role::detune])
+                tolerance = 0.05f + 1e-4f;
+            else if (!def.isChoice)
+                tolerance = (std::abs(def.maxValue - def.minValue) < 0.5f ? 0.00005f : 0.005f) + 1e-5f;
+            EXPECT_NEAR(back, v, tolerance) << def.name << " text " << text;
+        }
+    }
+}
+
+TEST(ParamTable, TextsOfChoicesStepsAndUnitsReadAsTheirValues)
+{
+    const auto& r = ids();
+    const struct
+    {
+        int role;
+        const char* text;
+        float value;
+    } cases[] = {
+        {Role::lfoWave, "Triangle", 3.0f},   {Role::lfoWave, " sample & hold ", 6.0f},
+        {Role::lfoWave, "2", 2.0f},          {Role::lineAFilter, "Band", 2.0f},
+        {Role::lineBFilter, "PEAK", 4.0f},   {Role::octave, "+1", 7.5f},
+        {Role::octave, "0", 5.0f},           {Role::octave, "-1", 2.5f},
+        {Role::octave, "-2", 0.0f},          {Role::octave, "7.5", 7.5f},
+        {Role::detune, "8.0 cents", 8.0f},   {Role::detune, "12", 12.0f},
+        {Role::lineACutoff, "880 Hz", 6.0f}, {Role::lineBCutoff, "220hz", 4.0f},
+        {Role::lineACutoff, "0 Hz", 0.0f},   {Role::lineACutoff, "6", 6.0f},
+        {Role::volume, "2.50", 2.5f},        {Role::reverbMix, "-3.25", -3.25f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(textToValue(r[c.role], c.text), c.value, 1e-5f) << c.role << " '" << c.text << "'";
 }

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
   googletest libgtest-dev
   juce-modules-source lv2-dev
+  # another LV2 synth: the host tests must pass beside plug-ins that are not ours
+  so-synth-lv2
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   zlib1g-dev libpng-dev libjpeg-dev

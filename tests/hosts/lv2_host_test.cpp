@@ -254,7 +254,8 @@ struct ParamInfo
 {
     std::string label;
     float min = NAN, max = NAN, def = NAN;
-    std::vector<std::string> scaleLabels;
+    std::vector<std::string> scaleLabels; // in the order of their values
+    std::vector<float> scaleValues;
 };
 
 struct PortLayout
@@ -351,7 +352,10 @@ std::map<std::string, ParamInfo> readParameterInfo(World& w, const LilvPlugin* p
         lilv_nodes_free(sps);
         std::sort(points.begin(), points.end());
         for (const auto& pt : points)
+        {
+            info.scaleValues.push_back(pt.first);
             info.scaleLabels.push_back(pt.second);
+        }
 
         params[lilv_node_as_uri(p)] = info;
     }
@@ -448,6 +452,7 @@ public:
     {
         midiEvent = u.id(LV2_MIDI__MidiEvent);
         patchSet = u.id(LV2_PATCH__Set);
+        patchGet = u.id(LV2_PATCH__Get);
         patchProperty = u.id(LV2_PATCH__property);
         patchValue = u.id(LV2_PATCH__value);
         atomFloat = u.id(LV2_ATOM__Float);
@@ -487,6 +492,13 @@ public:
         pendingSets.emplace_back(urids.id(uri.c_str()), value);
     }
 
+    // Asks, as a host does with patch:Get, for one parameter's value or (with
+    // no URI) for all of them.
+    void requestValues(const std::string& uri = {})
+    {
+        pendingGets.push_back(uri.empty() ? 0 : urids.id(uri.c_str()));
+    }
+
     // Runs one cycle of n frames with the queued parameter sets and the given
     // MIDI events, appending the audio to outL/outR.
     void run(uint32_t n, const std::vector<MidiEvent>& midi, std::vector<float>& outL,
@@ -508,6 +520,19 @@ public:
             lv2_atom_forge_pop(&forge, &obj);
         }
         pendingSets.clear();
+        for (const LV2_URID property : pendingGets)
+        {
+            lv2_atom_forge_frame_time(&forge, 0);
+            LV2_Atom_Forge_Frame obj;
+            lv2_atom_forge_object(&forge, &obj, 0, patchGet);
+            if (property != 0)
+            {
+                lv2_atom_forge_key(&forge, patchProperty);
+                lv2_atom_forge_urid(&forge, property);
+            }
+            lv2_atom_forge_pop(&forge, &obj);
+        }
+        pendingGets.clear();
         for (const auto& m : midi)
         {
             lv2_atom_forge_frame_time(&forge, m.frame);
@@ -592,7 +617,8 @@ private:
     std::vector<uint64_t> inBuffer, outBuffer;
     std::vector<float> left, right;
     std::vector<std::pair<LV2_URID, float>> pendingSets;
-    LV2_URID midiEvent, patchSet, patchProperty, patchValue, atomFloat, atomUrid;
+    std::vector<LV2_URID> pendingGets;
+    LV2_URID midiEvent, patchSet, patchGet, patchProperty, patchValue, atomFloat, atomUrid;
 };
 
 // ---------------------------------------------------------------------------
@@ -666,6 +692,34 @@ struct Context
     std::vector<ParamRow> rows;
     std::vector<Program> programs;
     std::map<std::string, std::string> uriByName;
+    std::map<std::string, std::vector<float>> scaleValue; // per parameter URI, by choice
+
+    // Rows whose reported value differs from values (or is not reported).
+    int wrongValues(const Instance& inst, const std::vector<float>& values) const
+    {
+        int wrong = 0;
+        for (size_t row = 0; row < rows.size(); ++row)
+        {
+            const auto v =
+                inst.reported.find(urids.id((std::string(pluginUri) + ":" + rows[row].id).c_str()));
+            if (v == inst.reported.end() ||
+                std::fabs(v->second - values[row]) > 1e-4f * (rows[row].max - rows[row].min))
+                ++wrong;
+        }
+        return wrong;
+    }
+
+    // The values an instance reported, in table order.
+    std::vector<float> reportedValues(const Instance& inst) const
+    {
+        std::vector<float> values;
+        for (const auto& row : rows)
+        {
+            const auto v = inst.reported.find(urids.id((std::string(pluginUri) + ":" + row.id).c_str()));
+            values.push_back(v != inst.reported.end() ? v->second : NAN);
+        }
+        return values;
+    }
 
     std::string param(const std::string& name) const
     {
@@ -732,6 +786,11 @@ void checkParameters(Context& c)
               row.id.c_str(), info.def, row.def);
         CHECK(info.scaleLabels == row.choices, "%s has %zu scale points, expected %zu", row.id.c_str(),
               info.scaleLabels.size(), row.choices.size());
+        // A scale point carries the plain value of its choice.
+        for (size_t k = 0; k < info.scaleValues.size(); ++k)
+            CHECK(info.scaleValues[k] == row.min + (float)k, "%s: '%s' has the value %g, not %g",
+                  row.id.c_str(), info.scaleLabels[k].c_str(), info.scaleValues[k], row.min + (float)k);
+        c.scaleValue[uri] = info.scaleValues;
         CHECK(readable.count(uri) == 1, "%s is not readable", row.id.c_str());
         CHECK(c.uriByName.emplace(row.name, uri).second, "name %s twice", row.name.c_str());
     }
@@ -776,20 +835,53 @@ void checkPresets(Context& c)
         lilv_state_restore(state, inst.instance, nullptr, nullptr, 0, c.features.list.data());
         lilv_state_free(state);
         inst.run(64, {}, l, r);
-        int wrong = 0;
-        for (size_t row = 0; row < c.rows.size(); ++row)
-        {
-            const auto v =
-                inst.reported.find(c.urids.id((std::string(pluginUri) + ":" + c.rows[row].id).c_str()));
-            const float expected = c.programs[p].values[row];
-            if (v == inst.reported.end() ||
-                std::fabs(v->second - expected) > 1e-4f * (c.rows[row].max - c.rows[row].min))
-                ++wrong;
-        }
+        const int wrong = c.wrongValues(inst, c.programs[p].values);
         CHECK(wrong == 0, "preset %zu: %d parameters not at the program's values", p + 1, wrong);
     }
     lilv_nodes_free(presets);
     CHECK(inst.midiOut == 0, "%d MIDI events written", inst.midiOut);
+}
+
+// What a host that follows patch:Set reads: every value right after
+// instantiation, again on patch:Get, and a choice set to its scale point.
+void checkReadBack(Context& c)
+{
+    Instance inst(c.world, c.plugin, c.layout, c.urids, c.features);
+    CHECK(inst.ok(), "no instance");
+    if (!inst.ok() || c.programs.empty())
+        return;
+    std::vector<float> l, r;
+    inst.run(64, {}, l, r);
+    int wrong = c.wrongValues(inst, c.programs[0].values);
+    CHECK(wrong == 0 && inst.reported.size() == (size_t)numParams,
+          "after instantiation: %d of %zu reported values not at the first program's", wrong,
+          inst.reported.size());
+
+    inst.reported.clear();
+    inst.run(64, {}, l, r);
+    CHECK(inst.reported.empty(), "%zu values reported again without a change", inst.reported.size());
+    inst.requestValues();
+    inst.run(64, {}, l, r);
+    wrong = c.wrongValues(inst, c.programs[0].values);
+    CHECK(wrong == 0, "patch:Get: %d parameters not reported at their values", wrong);
+
+    // Each choice, set by its scale point's value, is the value the plug-in holds.
+    for (const auto& row : c.rows)
+    {
+        const std::string uri = std::string(pluginUri) + ":" + row.id;
+        const auto& values = c.scaleValue[uri];
+        for (size_t k = 0; k < values.size() && k < row.choices.size(); ++k)
+        {
+            inst.setParameter(uri, values[k]);
+            inst.reported.clear();
+            inst.requestValues(uri);
+            inst.run(64, {}, l, r);
+            const auto v = inst.reported.find(c.urids.id(uri.c_str()));
+            CHECK(inst.reported.size() == 1 && v != inst.reported.end() && v->second == row.min + (float)k,
+                  "%s set to the value of '%s' holds %g", row.name.c_str(), row.choices[k].c_str(),
+                  v != inst.reported.end() ? v->second : NAN);
+        }
+    }
 }
 
 // A patch that sounds as one sine at the note's pitch.
@@ -965,6 +1057,10 @@ void checkState(Context& c, const std::string& fixtures, const std::string& newN
     a.setParameter(c.param("Octave"), 7.5f);
     std::vector<float> l, r;
     a.run(64, {}, l, r);
+    a.reported.clear();
+    a.requestValues();
+    a.run(64, {}, l, r);
+    const std::vector<float> savedValues = c.reportedValues(a);
 
     char folderTemplate[] = "/tmp/velk-lv2-state-XXXXXX";
     const char* folder = mkdtemp(folderTemplate);
@@ -989,9 +1085,13 @@ void checkState(Context& c, const std::string& fixtures, const std::string& newN
     CHECK(loaded != nullptr, "cannot read back %s", path.c_str());
     if (loaded != nullptr && b.ok())
     {
+        b.run(64, {}, l, r); // what instantiation announces goes out before the restore
         lilv_state_restore(loaded, b.instance, nullptr, nullptr, 0, c.features.list.data());
         lilv_state_free(loaded);
+        b.reported.clear();
         b.run(64, {}, l, r);
+        const int wrong = c.wrongValues(b, savedValues);
+        CHECK(wrong == 0, "after the restore: %d parameters not reported at the saved values", wrong);
         const auto octave = b.reported.find(c.urids.id(c.param("Octave").c_str()));
         CHECK(octave != b.reported.end() && octave->second == 7.5f, "Octave did not come back as 7.5 (%g)",
               octave != b.reported.end() ? octave->second : NAN);
@@ -1055,6 +1155,9 @@ int main(int argc, char** argv)
     before = failures;
     checkPresets(c);
     section("presets", before);
+    before = failures;
+    checkReadBack(c);
+    section("read back", before);
     before = failures;
     checkAudio(c);
     section("audio", before);
