@@ -115,10 +115,10 @@ juce::String legendFor(const Control& c)
     if (c.section == Section::harmonics)
         return text.upToFirstOccurrenceOf(" ", false, false);
     if (juce::String(c.def->kind) != "fader")
-        return text.replace("VIBRATO", "VIB");
+        return text;
     static const std::map<juce::String, juce::String> shortWords = {
-        {"ATTACK", "A"},   {"DECAY", "D"},  {"SUSTAIN", "S"},   {"RELEASE", "R"}, {"RESONANCE", "RES"},
-        {"FILTER", "FLT"}, {"WAVE", "WAV"}, {"VIBRATO", "VIB"}, {"AMOUNT", ""},   {"CUTOFF", "C"}};
+        {"ATTACK", "A"},   {"DECAY", "D"},  {"SUSTAIN", "S"}, {"RELEASE", "R"}, {"RESONANCE", "RES"},
+        {"FILTER", "FLT"}, {"WAVE", "WAV"}, {"AMOUNT", ""},   {"CUTOFF", "C"}};
     juce::StringArray words;
     words.addTokens(text, " ", "");
     for (auto& w : words)
