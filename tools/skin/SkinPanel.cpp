@@ -160,7 +160,11 @@ juce::Font titleFont()
 // "—— TITLE ——" across [left, right], centred on y + 5.
 void titleBar(juce::Graphics& g, const juce::String& title, float left, float right, int y)
 {
-    const auto font = fitted(titleFont(), title, right - left - 12.0f);
+    // A long title first loses its letter spacing, then narrows.
+    auto spaced = titleFont();
+    if (spaced.getStringWidthFloat(title) > right - left - 12.0f)
+        spaced.setExtraKerningFactor(0.0f);
+    const auto font = fitted(spaced, title, right - left - 12.0f);
     const float w = font.getStringWidthFloat(title);
     const float cx = std::round((left + right) * 0.5f);
     text(g, title, font, cx, y, titleColour);
