@@ -17,7 +17,6 @@ using juce::Colour;
 const Colour legendColour(0xffd8cfa6);
 const Colour titleColour(0xfff0e4ba);
 const Colour ruleColour(0xff8d8468);
-constexpr float pi = juce::MathConstants<float>::pi;
 
 enum class Section
 {
@@ -253,7 +252,7 @@ void knobScale(juce::Graphics& g, const Control& c)
     const auto& p = Velk::paramDef(def.param);
     for (int t = 0; t <= 10; ++t)
     {
-        const float a = pi * (-0.75f + 1.5f * (float)t / 10.0f);
+        const float a = knobAngle(t, 11);
         const bool major = t == 0 || t == 5 || t == 10;
         const float r0 = body + 1.8f, r1 = body + (major ? 4.2f : 3.4f);
         g.setColour(legendColour.withAlpha(major ? 0.8f : 0.45f));
@@ -264,7 +263,7 @@ void knobScale(juce::Graphics& g, const Control& c)
     if (p.minValue < 0.0f && p.maxValue > 0.0f)
     {
         const float at = -p.minValue / (p.maxValue - p.minValue);
-        const float a = pi * (-0.75f + 1.5f * at);
+        const float a = knobAngle(0, 2) + at * (knobAngle(1, 2) - knobAngle(0, 2));
         const float r = body + 4.6f;
         g.setColour(setAColour);
         g.fillEllipse(cx + r * std::sin(a) - 1.3f, cy - r * std::cos(a) - 1.3f, 2.6f, 2.6f);
