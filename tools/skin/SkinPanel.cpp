@@ -329,9 +329,9 @@ juce::Image background()
             g.fillRect(r);
             text(g, legendFor(*a), legendFont(9.0f), r.getCentreX(), 146, legendColour);
         }
-        // The faders' scale, at the thumb's middle for 0, 1 .. 10.
+        // The faders' scale, at the cap's mark for 0, 1 .. 10.
         const auto& first = Velk::controlDefs[6];
-        const float top = (float)(first.y + first.thumbOffset + (first.thumbBottom - first.thumbTop) / 2);
+        const float top = (float)(first.y + first.thumbOffset + tallCapMark);
         const float x = (float)harm.getX() - 4.0f;
         for (int t = 0; t <= 10; ++t)
         {
@@ -405,7 +405,14 @@ juce::Image background()
     for (auto& col : columns)
         for (auto s : col.sections)
             col.area = col.area.isEmpty() ? extent(all, s) : col.area.getUnion(extent(all, s));
-    std::vector<float> edges = {12.0f};
+    // The first column starts as far left of its controls as the next divider
+    // lies right of them; a vent fills the strip before it.
+    const float firstEdge =
+        (float)columns[0].area.getX() -
+        std::round(((float)columns[1].area.getX() - (float)columns[0].area.getRight()) * 0.5f);
+    grille(g, {14.0f, 170.0f, firstEdge - 22.0f, 146.0f});
+    engravedLine(g, firstEdge - 0.5f, 166.0f, firstEdge - 0.5f, 318.0f);
+    std::vector<float> edges = {firstEdge};
     for (size_t i = 1; i < columns.size(); ++i)
         edges.push_back(
             std::round(((float)columns[i - 1].area.getRight() + (float)columns[i].area.getX()) * 0.5f));

@@ -186,10 +186,12 @@ juce::Image fader(const char* resource)
     const float thumbShift = tall ? 1.0f : 0.0f;
     if (tall)
     {
-        // Thumb tops run from 2 to 74, its 24 rows centred 12 below.
-        drawSlot(g, centre, 6.0f, 89.0f, 14.0f, 86.0f, 11);
+        // Thumb tops run from 2 to 74. The cap keeps to the thumb's first rows,
+        // so that at the bottom of the range none of it is clipped.
+        drawSlot(g, centre, 6.0f, 89.0f, 2.0f + (float)tallCapMark, 74.0f + (float)tallCapMark, 11);
         drawCap(g,
-                juce::Rectangle<float>((float)look.capLeft + thumbShift, 96.0f, (float)look.capWidth, 24.0f),
+                juce::Rectangle<float>((float)look.capLeft + thumbShift, 96.0f, (float)look.capWidth,
+                                       (float)tallCapRows),
                 look.mark, 3);
     }
     else
