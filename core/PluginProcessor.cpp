@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "editor/ClassicEditor.h"
 
 #include <utility>
 
@@ -76,9 +77,7 @@ bool VelkProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* VelkProcessor::createEditor()
 {
-    auto* editor = new juce::GenericAudioProcessorEditor(*this);
-    editor->setResizable(true, true);
-    return editor;
+    return new ClassicEditor(*this);
 }
 
 bool VelkProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

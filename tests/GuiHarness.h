@@ -3,11 +3,15 @@
 // image. Everything here runs headless.
 #pragma once
 
+#include "editor/Alerts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace juce
 {
@@ -104,6 +108,43 @@ inline juce::MouseWheelDetails wheel(float deltaX, float deltaY)
     w.isSmooth = false;
     w.isInertial = false;
     return w;
+}
+
+// Records the editor's warnings and questions instead of showing windows,
+// while it lives; questions are answered with `answer`.
+struct RecordedAlerts : Velk::Alerts::Reporter
+{
+    std::vector<juce::String> warnings, questions;
+    bool answer = true;
+
+    RecordedAlerts() { Velk::Alerts::setReporter(this); }
+    ~RecordedAlerts() override { Velk::Alerts::setReporter(nullptr); }
+
+    void warn(const juce::String& message) override { warnings.push_back(message); }
+    void ask(const juce::String& question, const juce::String&, std::function<void(bool)> reply) override
+    {
+        questions.push_back(question);
+        reply(answer);
+    }
+};
+
+// Counts the repaints a component asks for, from the moment countRepaints
+// attaches it (the component owns it). Nothing is painted through it.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    int count = 0;
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate(const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+};
+
+inline RepaintCounter& countRepaints(juce::Component& c)
+{
+    auto* counter = new RepaintCounter;
+    c.setCachedComponentImage(counter);
+    counter->count = 0; // attaching repaints once
+    return *counter;
 }
 
 // The component painted as the screen would show it, at `scale` (children included).
