@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -78,7 +79,7 @@ struct GestureLog : juce::AudioProcessorListener
         ++entries[index].ends;
     }
 
-  private:
+private:
     juce::AudioProcessor& processor;
     mutable std::mutex mutex;
     std::map<int, Entry> entries;
@@ -86,13 +87,13 @@ struct GestureLog : juce::AudioProcessorListener
 
 // A mouse event at (x, y) in `target`'s own pixels, pressed at `down`.
 inline juce::MouseEvent mouseAt(juce::Component& target, juce::Point<float> at, juce::Point<float> down,
-                                juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1,
-                                bool dragged = false)
+                                juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                int clicks = 1, bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
-                            down, now, clicks, dragged);
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target,
+                            now, down, now, clicks, dragged);
 }
 
 inline juce::MouseWheelDetails wheel(float deltaX, float deltaY)
@@ -110,5 +111,14 @@ inline juce::MouseWheelDetails wheel(float deltaX, float deltaY)
 inline juce::Image paint(juce::Component& c, float scale = 1.0f)
 {
     return c.createComponentSnapshot(c.getLocalBounds(), true, scale);
+}
+
+// Colours within `tolerance` on each of red, green and blue: for antialiased
+// edges and blended fills.
+inline bool closeTo(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
+           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 } // namespace GuiHarness
