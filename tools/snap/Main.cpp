@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace juce
 {
@@ -62,6 +63,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // Painting needs no display; never reach for whatever server ":0" is.
+    setenv("DISPLAY", ":velk-headless", 1);
     juce::ScopedJuceInitialiser_GUI juce;
     if (argc < 2 || juce::String(argv[1]) == "--list" || juce::String(argv[1]) == "--help")
         return usage();

@@ -1,0 +1,22 @@
+#include "modern/Bound.h"
+
+namespace Modern
+{
+Bound::Bound(VelkProcessor& p, int r) : colour(neutral), processor(p), row(r)
+{
+    const auto& def = Velk::paramDef(row);
+    parameter = processor.parameters.getParameter(def.id);
+    attachment = std::make_unique<juce::ParameterAttachment>(
+        *parameter, [this](float) { repaint(); }, nullptr);
+    attachment->sendInitialUpdate();
+    setTooltip(juce::String::fromUTF8(def.name));
+}
+
+Bound::~Bound()
+{
+    // A control that goes away in the middle of a drag must not leave the
+    // host's gesture open.
+    if (dragging)
+        attachment->endGesture();
+}
+} // namespace Modern
