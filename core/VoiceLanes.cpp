@@ -16,7 +16,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
 #include <immintrin.h>
 #endif
 
@@ -679,7 +679,7 @@ template <int W> void scatterLanes(const void* storage, Voice* const* voices, in
         giveState(L, k, *voices[k], true);
 }
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
 // Clears the vector registers' upper halves before plain code runs: with them
 // set, every plain instruction waits on them. Kept out of line so that the plain
 // build never inlines an instruction it lacks.
@@ -714,7 +714,7 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
             if (L.counter[k] == 0)
             {
                 now[k] = -1;
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
                 if constexpr (Wide)
                     if (!anyStep)
                         clearUpperHalves();
@@ -768,7 +768,7 @@ template <int W> void runPlain(void* L, Voice* const* v, int num, float* out, in
 // Wider vectors where the processor has them; the same float operations either
 // way. Leaving clears the vector registers' upper halves, without which the
 // plain code that runs next (the effect chain, the maths library) slows down.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
 template <int W>
 __attribute__((target("avx2"))) void runAvx2(void* L, Voice* const* v, int num, float* out, int count,
                                              const Settings& s)
@@ -808,21 +808,25 @@ template <int W> Width width(RunLanes run)
     return {run, gatherLanes<W>, scatterLanes<W>};
 }
 
-Renderers chooseRenderers()
+Renderers renderersFor(VectorIsa isa)
 {
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-    if (vectorIsa() == VectorIsa::avx512)
+#if VELK_X86_KERNELS
+    if (isa == VectorIsa::avx512)
         return {{width<4>(runAvx512<4>), width<8>(runAvx512<8>), width<16>(runAvx512<16>)}, 16};
-    if (vectorIsa() == VectorIsa::avx2)
+    if (isa == VectorIsa::avx2)
         return {{width<4>(runAvx2<4>), width<8>(runAvx2<8>), width<8>(runAvx2<8>)}, 8};
+#else
+    (void)isa;
 #endif
     return {{width<4>(runPlain<4>), width<4>(runPlain<4>), width<4>(runPlain<4>)}, 4};
 }
 
+// The renderers of the set in use.
 const Renderers& renderers()
 {
-    static const Renderers chosen = chooseRenderers();
-    return chosen;
+    static const Renderers all[] = {renderersFor(VectorIsa::plain), renderersFor(VectorIsa::avx2),
+                                    renderersFor(VectorIsa::avx512)};
+    return all[static_cast<int>(vectorIsa())];
 }
 
 // An empty range only tests whether each voice's release has ended.
@@ -849,11 +853,12 @@ struct VoiceLanes::Group
     alignas(64) unsigned char storage[sizeof(Lanes<16>)];
     Voice* members[16] = {};
     int num = 0;
+    const Width* width = nullptr; // what the lanes were gathered for
 
     void flush()
     {
         if (num > 0)
-            renderers().forVoices(num).scatter(storage, members, num);
+            width->scatter(storage, members, num);
         num = 0;
     }
 };
@@ -891,7 +896,8 @@ void VoiceLanes::render(Voice* const* voices, int num, float* out, int first, in
         const int from = g * r.widest;
         const int size = g < used ? std::min(r.widest, n - from) : 0;
         if (group.num != size ||
-            (size > 0 && !std::equal(group.members, group.members + size, active + from)))
+            (size > 0 && (group.width != &r.forVoices(size) ||
+                          !std::equal(group.members, group.members + size, active + from))))
             group.flush();
     }
     for (int g = 0; g < used; ++g)
@@ -904,6 +910,7 @@ void VoiceLanes::render(Voice* const* voices, int num, float* out, int first, in
         {
             std::copy(active + from, active + from + size, group.members);
             group.num = size;
+            group.width = &w;
             w.gather(group.storage, group.members, size);
         }
         w.run(group.storage, group.members, size, out + first, count, s);
