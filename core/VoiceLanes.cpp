@@ -412,10 +412,10 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
                               const float (&stepB)[numHarmonics][N], F (&sumA)[S][C], F (&sumB)[S][C])
 {
     F previous[S][C], current[S][C];
-    for (int h = 0; h < numHarmonics; ++h)
+    // Harmonic h's amplitudes for the S samples, their ramps moved on.
+    const auto ramp = [&](int h, F(&a)[S], F(&b)[S]) __attribute__((always_inline))
     {
         const F dA = load<F>(stepA[h]), dB = load<F>(stepB[h]);
-        F a[S], b[S];
         for (size_t j = 0; j < S; ++j)
         {
             a[j] = (j == 0 ? load<F>(ampA[h]) : a[j - 1]) + dA;
@@ -423,17 +423,29 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
         }
         store(ampA[h], a[S - 1]);
         store(ampB[h], b[S - 1]);
+    };
+    {
+        F a[S], b[S];
+        ramp(0, a, b);
         for (size_t j = 0; j < S; ++j)
             for (size_t c = 0; c < C; ++c)
             {
-                if (h == 0)
-                {
-                    previous[j][c] = F{};
-                    current[j][c] = sine[j][c];
-                    sumA[j][c] = a[j] * current[j][c];
-                    sumB[j][c] = b[j] * current[j][c];
-                    continue;
-                }
+                previous[j][c] = F{};
+                current[j][c] = sine[j][c];
+                sumA[j][c] = a[j] * current[j][c];
+                sumB[j][c] = b[j] * current[j][c];
+            }
+    }
+    // Kept as a loop: unrolled, the compiler interleaves the harmonics and
+    // spills most of what they hold.
+#pragma GCC unroll 1
+    for (int h = 1; h < numHarmonics; ++h)
+    {
+        F a[S], b[S];
+        ramp(h, a, b);
+        for (size_t j = 0; j < S; ++j)
+            for (size_t c = 0; c < C; ++c)
+            {
                 const F next = cosine2[j][c] * current[j][c] - previous[j][c];
                 previous[j][c] = current[j][c];
                 current[j][c] = next;
