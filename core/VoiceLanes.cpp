@@ -65,10 +65,14 @@ template <class V, class E> VELK_INLINE V splat(E x)
     return v;
 }
 
-// a where the mask is set, else b; bitwise, so no lane's value is touched.
+// a where the mask is set (all ones), else b (all zeros); whole lanes, so no
+// lane's value is touched. One blend where the instruction set has it.
 template <class V, class M> VELK_INLINE V select(M mask, V a, V b)
 {
-    return (V)(((M)a & mask) | ((M)b & ~mask));
+    if constexpr (sizeof(mask[0]) == 4)
+        return mask ? a : b;
+    else // 64-bit lanes: SSE2 would compare them piece by piece
+        return (V)(((M)a & mask) | ((M)b & ~mask));
 }
 
 template <class F, class I> VELK_INLINE F absF(F x)
@@ -462,7 +466,8 @@ struct Shared
 };
 
 // n samples (at most a control period) of every lane; y receives each sample's lane outputs.
-template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
+// Registers is how many vector registers the instruction set has.
+template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
 {
     using F = typename Types<W>::F;
     using I = typename Types<W>::I;
@@ -507,33 +512,34 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
     // fill one register each; the halves and copies side by side, so that their
     // chains overlap. Copy 2 stands still where it is silent.
     alignas(64) float sines[controlPeriod][2][Lanes<W>::N], cosines2[controlPeriod][2][Lanes<W>::N];
-    const auto phasors = [&](auto copies) __attribute__((always_inline))
+    // Copies from to from + C - 1, stepped together.
+    const auto phasors = [&](auto from, auto copies) __attribute__((always_inline))
     {
-        constexpr size_t C = decltype(copies)::value;
+        constexpr size_t From = decltype(from)::value, C = decltype(copies)::value;
         constexpr size_t half = Lanes<W>::N / 2;
         Dh phase[C][2], sine[C][2], cosine[C][2], increment[C][2], rotSin[C][2], rotCos[C][2];
         for (size_t c = 0; c < C; ++c)
             for (size_t i = 0; i < 2; ++i)
             {
                 const size_t o = i * half;
-                phase[c][i] = load<Dh>(&L.phase[c][o]);
-                sine[c][i] = load<Dh>(&L.sine[c][o]);
-                cosine[c][i] = load<Dh>(&L.cosine[c][o]);
-                increment[c][i] = load<Dh>(&L.increment[c][o]);
-                rotSin[c][i] = load<Dh>(&L.rotSin[c][o]);
-                rotCos[c][i] = load<Dh>(&L.rotCos[c][o]);
+                phase[c][i] = load<Dh>(&L.phase[From + c][o]);
+                sine[c][i] = load<Dh>(&L.sine[From + c][o]);
+                cosine[c][i] = load<Dh>(&L.cosine[From + c][o]);
+                increment[c][i] = load<Dh>(&L.increment[From + c][o]);
+                rotSin[c][i] = load<Dh>(&L.rotSin[From + c][o]);
+                rotCos[c][i] = load<Dh>(&L.rotCos[From + c][o]);
             }
         for (int j = 0; j < n; ++j)
             for (size_t c = 0; c < C; ++c)
                 for (size_t i = 0; i < 2; ++i)
                 {
                     const size_t o = i * half;
-                    store(&sines[j][c][o], __builtin_convertvector(sine[c][i], Fh));
-                    store(&cosines2[j][c][o], 2.0f * __builtin_convertvector(cosine[c][i], Fh));
+                    store(&sines[j][From + c][o], __builtin_convertvector(sine[c][i], Fh));
+                    store(&cosines2[j][From + c][o], 2.0f * __builtin_convertvector(cosine[c][i], Fh));
                     const Dh p = advancePhase<Dh, Lh>(phase[c][i], increment[c][i]);
                     const Dh s = sine[c][i] * rotCos[c][i] + cosine[c][i] * rotSin[c][i];
                     const Dh co = cosine[c][i] * rotCos[c][i] - sine[c][i] * rotSin[c][i];
-                    if (c == 0)
+                    if (From + c == 0)
                     {
                         phase[c][i] = p;
                         sine[c][i] = s;
@@ -549,15 +555,24 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
             for (size_t i = 0; i < 2; ++i)
             {
                 const size_t o = i * half;
-                store(&L.phase[c][o], phase[c][i]);
-                store(&L.sine[c][o], sine[c][i]);
-                store(&L.cosine[c][o], cosine[c][i]);
+                store(&L.phase[From + c][o], phase[c][i]);
+                store(&L.sine[From + c][o], sine[c][i]);
+                store(&L.cosine[From + c][o], cosine[c][i]);
             }
     };
-    if (sh.secondCopy)
-        phasors(std::integral_constant<size_t, 2>{});
+    using Zero = std::integral_constant<size_t, 0>;
+    using OneCopy = std::integral_constant<size_t, 1>;
+    using TwoCopies = std::integral_constant<size_t, 2>;
+    // Both copies' chains side by side need more than 16 registers.
+    if (sh.secondCopy && Registers < 32)
+    {
+        phasors(Zero{}, OneCopy{});
+        phasors(OneCopy{}, OneCopy{});
+    }
+    else if (sh.secondCopy)
+        phasors(Zero{}, TwoCopies{});
     else
-        phasors(std::integral_constant<size_t, 1>{});
+        phasors(Zero{}, OneCopy{});
 
     // The harmonic sums, two samples at a time.
     const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
@@ -704,7 +719,7 @@ __attribute__((target("avx"), noinline)) void clearUpperHalves()
 // count samples of the lanes' voices, added into out; voices whose release ends
 // turn idle (their state stays in the lanes until handed back). Wide is set where
 // the caller runs in wider vectors than the plain code that the control steps call.
-template <int W, bool Wide>
+template <int W, bool Wide, int Registers>
 VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* out, int count,
                           const Settings& s)
 {
@@ -751,7 +766,7 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
             }
         }
 
-        runSamples<W>(L, n, sh, y + held * W);
+        runSamples<W, Registers>(L, n, sh, y + held * W);
         for (int k = 0; k < num; ++k)
             L.counter[k] = (L.counter[k] + n) % controlPeriod;
         held += n;
@@ -774,7 +789,7 @@ using RunLanes = void (*)(void*, Voice* const*, int, float*, int, const Settings
 
 template <int W> void runPlain(void* L, Voice* const* v, int num, float* out, int count, const Settings& s)
 {
-    runLanes<W, false>(L, v, num, out, count, s);
+    runLanes<W, false, 16>(L, v, num, out, count, s);
 }
 
 // Wider vectors where the processor has them; the same float operations either
@@ -785,7 +800,7 @@ template <int W>
 __attribute__((target("avx2"))) void runAvx2(void* L, Voice* const* v, int num, float* out, int count,
                                              const Settings& s)
 {
-    runLanes<W, true>(L, v, num, out, count, s);
+    runLanes<W, true, 16>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 
@@ -793,7 +808,7 @@ template <int W>
 __attribute__((target("avx512f"))) void runAvx512(void* L, Voice* const* v, int num, float* out, int count,
                                                   const Settings& s)
 {
-    runLanes<W, true>(L, v, num, out, count, s);
+    runLanes<W, true, 32>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 #endif
