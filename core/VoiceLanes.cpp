@@ -75,6 +75,14 @@ template <class V, class M> VELK_INLINE V select(M mask, V a, V b)
         return (V)(((M)a & mask) | ((M)b & ~mask));
 }
 
+// Half k of v's lanes in the lower half, zeros above.
+template <class F, class Fh> VELK_INLINE F halfOf(F v, size_t k)
+{
+    Fh halves[2] = {};
+    std::memcpy(&halves[0], reinterpret_cast<const char*>(&v) + k * sizeof(Fh), sizeof(Fh));
+    return load<F>(halves);
+}
+
 template <class F, class I> VELK_INLINE F absF(F x)
 {
     return (F)((I)x & 0x7fffffff);
@@ -462,6 +470,9 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
 struct Shared
 {
     bool secondCopy, lineA, lineB;
+    // The voices fill at most half the lanes: both copies' harmonic sums then
+    // run in one vector, copy 1 in the lower half and copy 2 in the upper.
+    bool packed;
     float k1, k2, volume;
 };
 
@@ -512,14 +523,17 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
     // fill one register each; the halves and copies side by side, so that their
     // chains overlap. Copy 2 stands still where it is silent.
     alignas(64) float sines[controlPeriod][2][Lanes<W>::N], cosines2[controlPeriod][2][Lanes<W>::N];
-    // Copies from to from + C - 1, stepped together.
-    const auto phasors = [&](auto from, auto copies) __attribute__((always_inline))
+    // Copies from to from + C - 1, stepped together; the lower half of the lanes
+    // alone where Packed, each copy's sines written to its half of sines[j][0].
+    constexpr size_t half = Lanes<W>::N / 2;
+    const auto phasors = [&](auto from, auto copies, auto packed) __attribute__((always_inline))
     {
         constexpr size_t From = decltype(from)::value, C = decltype(copies)::value;
-        constexpr size_t half = Lanes<W>::N / 2;
+        constexpr bool Packed = decltype(packed)::value;
+        constexpr size_t H = Packed ? 1 : 2;
         Dh phase[C][2], sine[C][2], cosine[C][2], increment[C][2], rotSin[C][2], rotCos[C][2];
         for (size_t c = 0; c < C; ++c)
-            for (size_t i = 0; i < 2; ++i)
+            for (size_t i = 0; i < H; ++i)
             {
                 const size_t o = i * half;
                 phase[c][i] = load<Dh>(&L.phase[From + c][o]);
@@ -531,11 +545,13 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
             }
         for (int j = 0; j < n; ++j)
             for (size_t c = 0; c < C; ++c)
-                for (size_t i = 0; i < 2; ++i)
+                for (size_t i = 0; i < H; ++i)
                 {
                     const size_t o = i * half;
-                    store(&sines[j][From + c][o], __builtin_convertvector(sine[c][i], Fh));
-                    store(&cosines2[j][From + c][o], 2.0f * __builtin_convertvector(cosine[c][i], Fh));
+                    float* sn = Packed ? &sines[j][0][(From + c) * half] : &sines[j][From + c][o];
+                    float* cs2 = Packed ? &cosines2[j][0][(From + c) * half] : &cosines2[j][From + c][o];
+                    store(sn, __builtin_convertvector(sine[c][i], Fh));
+                    store(cs2, 2.0f * __builtin_convertvector(cosine[c][i], Fh));
                     const Dh p = advancePhase<Dh, Lh>(phase[c][i], increment[c][i]);
                     const Dh s = sine[c][i] * rotCos[c][i] + cosine[c][i] * rotSin[c][i];
                     const Dh co = cosine[c][i] * rotCos[c][i] - sine[c][i] * rotSin[c][i];
@@ -552,7 +568,7 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
                     cosine[c][i] = select(moves, co, cosine[c][i]);
                 }
         for (size_t c = 0; c < C; ++c)
-            for (size_t i = 0; i < 2; ++i)
+            for (size_t i = 0; i < H; ++i)
             {
                 const size_t o = i * half;
                 store(&L.phase[From + c][o], phase[c][i]);
@@ -563,16 +579,21 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
     using Zero = std::integral_constant<size_t, 0>;
     using OneCopy = std::integral_constant<size_t, 1>;
     using TwoCopies = std::integral_constant<size_t, 2>;
-    // Both copies' chains side by side need more than 16 registers.
-    if (sh.secondCopy && Registers < 32)
+    using Whole = std::false_type;
+    using Packed = std::true_type;
+    // Both copies' chains side by side need more than 16 registers, unless only
+    // the lower half of the lanes runs.
+    if (sh.packed)
+        phasors(Zero{}, TwoCopies{}, Packed{});
+    else if (sh.secondCopy && Registers < 32)
     {
-        phasors(Zero{}, OneCopy{});
-        phasors(OneCopy{}, OneCopy{});
+        phasors(Zero{}, OneCopy{}, Whole{});
+        phasors(OneCopy{}, OneCopy{}, Whole{});
     }
     else if (sh.secondCopy)
-        phasors(Zero{}, TwoCopies{});
+        phasors(Zero{}, TwoCopies{}, Whole{});
     else
-        phasors(Zero{}, OneCopy{});
+        phasors(Zero{}, OneCopy{}, Whole{});
 
     // The harmonic sums, two samples at a time.
     const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
@@ -601,11 +622,61 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
             store(sums[1][t], sb);
         }
     };
+    // Packed: the amplitudes of the lower lanes repeated in the upper, ramped
+    // alike in both, and the sums' halves taken apart again.
+    const auto packedSums = [&](auto samples, size_t first, float(&ampA)[numHarmonics][Lanes<W>::N],
+                                float(&ampB)[numHarmonics][Lanes<W>::N],
+                                const float(&stepA)[numHarmonics][Lanes<W>::N],
+                                const float(&stepB)[numHarmonics][Lanes<W>::N]) __attribute__((always_inline))
+    {
+        constexpr size_t S = decltype(samples)::value;
+        F sn[S][1], cs[S][1], sumA[S][1], sumB[S][1];
+        for (size_t i = 0; i < S; ++i)
+        {
+            sn[i][0] = load<F>(sines[first + i][0]);
+            cs[i][0] = load<F>(cosines2[first + i][0]);
+        }
+        harmonicSums<S, 1, F>(sn, cs, ampA, ampB, stepA, stepB, sumA, sumB);
+        for (size_t i = 0; i < S; ++i)
+        {
+            const size_t t = first + i;
+            F sa = gains1[t] * halfOf<F, Fh>(sumA[i][0], 0);
+            F sb = gains1[t] * halfOf<F, Fh>(sumB[i][0], 0);
+            const I on = load<I>(sounds2[t]);
+            sa = select(on, sa + gains2[t] * halfOf<F, Fh>(sumA[i][0], 1), sa);
+            sb = select(on, sb + gains2[t] * halfOf<F, Fh>(sumB[i][0], 1), sb);
+            store(sums[0][t], sa);
+            store(sums[1][t], sb);
+        }
+    };
     using One = std::integral_constant<size_t, 1>;
     using Two = std::integral_constant<size_t, 2>;
     const size_t length = static_cast<size_t>(n);
     size_t done = 0;
-    if (sh.secondCopy)
+    if (sh.packed)
+    {
+        alignas(64) float ampA[numHarmonics][Lanes<W>::N], ampB[numHarmonics][Lanes<W>::N];
+        alignas(64) float stepA[numHarmonics][Lanes<W>::N], stepB[numHarmonics][Lanes<W>::N];
+        const size_t bytes = sizeof(float) * half;
+        for (int h = 0; h < numHarmonics; ++h)
+            for (size_t c = 0; c < 2; ++c)
+            {
+                std::memcpy(&ampA[h][c * half], L.ampA[h], bytes);
+                std::memcpy(&ampB[h][c * half], L.ampB[h], bytes);
+                std::memcpy(&stepA[h][c * half], L.stepA[h], bytes);
+                std::memcpy(&stepB[h][c * half], L.stepB[h], bytes);
+            }
+        for (; done + 1 < length; done += 2)
+            packedSums(Two{}, done, ampA, ampB, stepA, stepB);
+        if (done < length)
+            packedSums(One{}, done, ampA, ampB, stepA, stepB);
+        for (int h = 0; h < numHarmonics; ++h)
+        {
+            std::memcpy(L.ampA[h], ampA[h], bytes);
+            std::memcpy(L.ampB[h], ampB[h], bytes);
+        }
+    }
+    else if (sh.secondCopy)
     {
         for (; done + 1 < length; done += 2)
             sumSamples(Two{}, Two{}, done);
@@ -764,6 +835,7 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
                 sh.lineA |= L.lineOn[0][k] != 0;
                 sh.lineB |= L.lineOn[1][k] != 0;
             }
+            sh.packed = sh.secondCopy && num <= W / 2;
         }
 
         runSamples<W, Registers>(L, n, sh, y + held * W);
