@@ -12,11 +12,7 @@
 #define VELK_KERNEL_INLINE inline __attribute__((always_inline))
 
 #if VELK_X86_KERNELS
-#define VELK_KERNEL_VARIANTS(name, parameters, arguments)                                                    \
-    __attribute__((target("avx512f"))) static void name##Avx512 parameters                                   \
-    {                                                                                                        \
-        name##Body arguments;                                                                                \
-    }                                                                                                        \
+#define VELK_KERNEL_AVX2_AND_PLAIN(name, parameters, arguments)                                              \
     __attribute__((target("avx2"))) static void name##Avx2 parameters                                        \
     {                                                                                                        \
         name##Body arguments;                                                                                \
@@ -27,7 +23,11 @@
     }
 
 #define VELK_KERNEL_EVERY_SET(name, parameters, arguments)                                                   \
-    VELK_KERNEL_VARIANTS(name, parameters, arguments)                                                        \
+    __attribute__((target("avx512f"))) static void name##Avx512 parameters                                   \
+    {                                                                                                        \
+        name##Body arguments;                                                                                \
+    }                                                                                                        \
+    VELK_KERNEL_AVX2_AND_PLAIN(name, parameters, arguments)                                                  \
     void name parameters                                                                                     \
     {                                                                                                        \
         switch (Velk::vectorIsa())                                                                           \
@@ -45,14 +45,7 @@
     }
 
 #define VELK_KERNEL_UP_TO_AVX2(name, parameters, arguments)                                                  \
-    __attribute__((target("avx2"))) static void name##Avx2 parameters                                        \
-    {                                                                                                        \
-        name##Body arguments;                                                                                \
-    }                                                                                                        \
-    static void name##Plain parameters                                                                       \
-    {                                                                                                        \
-        name##Body arguments;                                                                                \
-    }                                                                                                        \
+    VELK_KERNEL_AVX2_AND_PLAIN(name, parameters, arguments)                                                  \
     void name parameters                                                                                     \
     {                                                                                                        \
         if (Velk::vectorIsa() == Velk::VectorIsa::plain)                                                     \
