@@ -58,7 +58,7 @@ template <class V> VELK_INLINE void store(void* p, V v)
 
 template <class V, class E> VELK_INLINE V splat(E x)
 {
-    V v;
+    V v{};
     constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(v[0]));
     for (int i = 0; i < lanes; ++i)
         v[i] = static_cast<std::remove_reference_t<decltype(v[0])>>(x);
