@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+// Vectors wider than the default instruction set only ever pass between inlined helpers.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace Velk
 {
 namespace
