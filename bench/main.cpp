@@ -1,14 +1,17 @@
 // Renders through VelkProcessor at 48 kHz on one thread and prints one line per
-// case: real-time factors at three block sizes, the cost of a voice, and where
-// the time goes stage by stage.
+// case and block size, with the real-time factor of every vector instruction
+// set the processor has side by side; then the cost of a voice, and where the
+// time goes stage by stage under the set in use.
 
 #include "Registry.h"
 #include "core/PluginProcessor.h"
+#include "core/VectorIsa.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -19,7 +22,7 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr double seconds = 1.0; // audio per timed run
-constexpr int repeats = 15;     // the best of these is kept: the timings of a shared machine swing
+int repeats = 15;               // the best of these is kept: the timings of a shared machine swing
 
 using Bench::cpuSeconds;
 
@@ -126,11 +129,29 @@ struct Timing
     double voices; // average sounding voices
 };
 
-Timing timeCase(int block, Load load)
+// One case under every available instruction set. The sets take turns within
+// each repeat, so that a swing of the machine's load meets all of them alike.
+std::vector<Timing> timeCase(int block, Load load, const std::vector<Velk::VectorIsa>& sets)
 {
-    Rig rig(block, load);
-    const double cpu = bestOf([&] { rig.render(rate * seconds); });
-    return {seconds / cpu, 1e9 * cpu / (rate * seconds), rig.averageActive()};
+    std::vector<std::unique_ptr<Rig>> rigs;
+    for (auto isa : sets)
+    {
+        Velk::useVectorIsa(isa);
+        rigs.push_back(std::make_unique<Rig>(block, load));
+    }
+    std::vector<double> best(sets.size(), 1e30);
+    for (int r = 0; r < repeats; ++r)
+        for (size_t k = 0; k < sets.size(); ++k)
+        {
+            Velk::useVectorIsa(sets[k]);
+            const double start = cpuSeconds();
+            rigs[k]->render(rate * seconds);
+            best[k] = std::min(best[k], cpuSeconds() - start);
+        }
+    std::vector<Timing> timings;
+    for (size_t k = 0; k < sets.size(); ++k)
+        timings.push_back({seconds / best[k], 1e9 * best[k] / (rate * seconds), rigs[k]->averageActive()});
+    return timings;
 }
 
 // Stage by stage, on the processor's own states with the parameters of the
@@ -257,21 +278,36 @@ std::vector<double> Bench::millisecondsOf(int count, const std::function<void()>
 }
 
 // Arguments, if any, pick the cases whose names contain one of them ("nine",
-// "profile", ...); without arguments every case runs.
+// "profile", ...); without arguments every case runs. "--repeats N" keeps the
+// best of N runs (1 for an instruction count under callgrind).
 int main(int argc, char** argv)
 {
+    std::vector<const char*> names;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--repeats") == 0 && i + 1 < argc)
+            repeats = std::max(1, std::atoi(argv[++i]));
+        else
+            names.push_back(argv[i]);
+    }
     const auto wanted = [&](const char* name)
     {
-        if (argc < 2)
+        if (names.empty())
             return true;
-        for (int i = 1; i < argc; ++i)
-            if (std::strstr(name, argv[i]) != nullptr)
+        for (const char* n : names)
+            if (std::strstr(name, n) != nullptr)
                 return true;
         return false;
     };
     juce::ScopedJuceInitialiser_GUI juce;
+    const auto chosen = Velk::vectorIsa();
+    const auto sets = Velk::availableVectorIsas();
     std::printf("Velk bench: %.0f Hz, one thread, %.0f s of audio per run, best of %d; %u hardware threads\n",
                 rate, seconds, repeats, std::max(1u, std::thread::hardware_concurrency()));
+    std::printf("vector sets:");
+    for (auto isa : sets)
+        std::printf(" %s", Velk::vectorIsaName(isa));
+    std::printf(" (in use: %s; VELK_VECTOR_ISA chooses)\n", Velk::vectorIsaName(chosen));
 
     struct Case
     {
@@ -284,26 +320,38 @@ int main(int argc, char** argv)
         {"nine voices, 2 copies, line filters", Load::nineRich},
     };
     const int blocks[] = {32, 256, 1024};
-    double none256 = 0.0, one256 = 0.0, nine256 = 0.0;
+    // Per set, at block 256.
+    std::vector<double> none256(sets.size()), one256(sets.size()), nine256(sets.size());
     for (const auto& c : cases)
         for (int block : blocks)
         {
             if (!wanted(c.name))
                 continue;
-            const auto t = timeCase(block, c.load);
-            std::printf("case  %-36s block %4d  %8.1fx real time  %7.1f ns/sample  (%.1f voices sounding)\n",
-                        c.name, block, t.realTime, t.nsPerSample, t.voices);
+            const auto timings = timeCase(block, c.load, sets);
+            std::printf("case  %-36s block %4d", c.name, block);
+            for (size_t k = 0; k < sets.size(); ++k)
+                std::printf("  %6s %7.1fx %6.1f ns", Velk::vectorIsaName(sets[k]), timings[k].realTime,
+                            timings[k].nsPerSample);
+            std::printf("  (%.1f voices sounding)\n", timings.back().voices);
             if (block == 256)
-                (c.load == Load::none       ? none256
-                 : c.load == Load::oneVoice ? one256
-                                            : nine256) = t.nsPerSample;
+                for (size_t k = 0; k < sets.size(); ++k)
+                    (c.load == Load::none       ? none256
+                     : c.load == Load::oneVoice ? one256
+                                                : nine256)[k] = timings[k].nsPerSample;
         }
-    if (none256 > 0.0 && one256 > 0.0)
-        std::printf("voice  one voice costs %.1f ns/sample (one voice minus none, block 256)\n",
-                    one256 - none256);
-    if (none256 > 0.0 && nine256 > 0.0)
-        std::printf("voice  a rich voice costs %.1f ns/sample (nine rich minus none, over nine, block 256)\n",
-                    (nine256 - none256) / 9.0);
+    Velk::useVectorIsa(chosen);
+    for (size_t k = 0; k < sets.size(); ++k)
+    {
+        const char* set = Velk::vectorIsaName(sets[k]);
+        if (none256[k] > 0.0 && one256[k] > 0.0)
+            std::printf("voice  %-6s one voice costs %.1f ns/sample (one voice minus none, block 256)\n", set,
+                        one256[k] - none256[k]);
+        if (none256[k] > 0.0 && nine256[k] > 0.0)
+            std::printf(
+                "voice  %-6s a rich voice costs %.1f ns/sample (nine rich minus none, over nine, block "
+                "256)\n",
+                set, (nine256[k] - none256[k]) / 9.0);
+    }
     if (wanted("profile"))
         for (int block : blocks)
             profile(block);

@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "core/VectorIsa.h"
+#include "core/VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +15,12 @@
 #define VELK_NOINLINE __attribute__((noinline))
 #endif
 
-// Wider vectors where the processor has them: clones chosen at load time, and
-// AVX2 and AVX-512 kernels chosen at run time. Every lane runs the same float
-// operations as the scalar form, so the results do not depend on the processor.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define VELK_KERNELS 1
-#define VELK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#define VELK_CLONES_AVX2 __attribute__((target_clones("avx2", "default")))
+// Wider vectors where the processor has them: kernels built for each
+// instruction set, the one of the set in use chosen as they run. Every lane runs
+// the same float operations as the scalar form, so the results do not depend on
+// the processor.
+#if VELK_X86_KERNELS
 #include <immintrin.h>
-#else
-#define VELK_KERNELS 0
-#define VELK_CLONES
-#define VELK_CLONES_AVX2
 #endif
 
 namespace
@@ -109,8 +103,8 @@ inline void planTap(KorusTapPlan& plan, int t, int w, float delay, float weight)
 }
 
 // One pitch-shifting line: two taps half a sweep apart, crossfaded by triangles.
-VELK_CLONES void korusPlan(const float* __restrict phases, int w, float maxDelay,
-                           KorusTapPlan& __restrict first, KorusTapPlan& __restrict second, int n)
+VELK_KERNEL_INLINE void korusPlanBody(const float* __restrict phases, int w, float maxDelay,
+                                      KorusTapPlan& __restrict first, KorusTapPlan& __restrict second, int n)
 {
     for (int t = 0; t < n; ++t)
     {
@@ -121,6 +115,11 @@ VELK_CLONES void korusPlan(const float* __restrict phases, int w, float maxDelay
         planTap(second, t, w + t, q2 * maxDelay + 1.0f, 1.0f - std::fabs(2.0f * q2 - 1.0f));
     }
 }
+
+VELK_KERNEL_EVERY_SET(korusPlan,
+                      (const float* __restrict phases, int w, float maxDelay, KorusTapPlan& __restrict first,
+                       KorusTapPlan& __restrict second, int n),
+                      (phases, w, maxDelay, first, second, n))
 
 inline float planRead(const float* buf, int mask, const KorusTapPlan& plan, int t)
 {
@@ -146,7 +145,7 @@ VELK_NOINLINE void korusPairTapsPortable(const float* __restrict bufA, const flo
     }
 }
 
-#if VELK_KERNELS
+#if VELK_X86_KERNELS
 // planRead for 16 samples. The two reads of each lane come from one 32-float
 // window when all of them fall in it (the usual case: the delay glides by well
 // under a sample per sample), from gathers otherwise.
@@ -321,10 +320,11 @@ void korusPair(Velk::Korus::Line& a, Velk::Korus::Line& b, const KorusTapPlan* p
 
     const int maskA = static_cast<int>(a.buffer.size()) - 1;
     const int maskB = static_cast<int>(b.buffer.size()) - 1;
-#if VELK_KERNELS
-    if (Velk::vectorIsa() == Velk::VectorIsa::avx512)
+#if VELK_X86_KERNELS
+    const auto isa = Velk::vectorIsa();
+    if (isa == Velk::VectorIsa::avx512)
         korusPairTaps512(a.buffer.data(), b.buffer.data(), maskA, maskB, planA, planB, out, n);
-    else if (Velk::vectorIsa() == Velk::VectorIsa::avx2)
+    else if (isa == Velk::VectorIsa::avx2)
         korusPairTaps256(a.buffer.data(), b.buffer.data(), maskA, maskB, planA, planB, out, n);
     else
 #endif
@@ -338,8 +338,8 @@ constexpr int ekoRunLength = 16;
 
 // The echo over a run at a steady delay: src is where the run's first read
 // starts, dst where it writes; the two never overlap.
-VELK_CLONES_AVX2 void ekoRun(float* __restrict dst, const float* __restrict src, float frac, float feedback,
-                             float wet, float dry, float* __restrict x, int n)
+VELK_KERNEL_INLINE void ekoRunBody(float* __restrict dst, const float* __restrict src, float frac,
+                                   float feedback, float wet, float dry, float* __restrict x, int n)
 {
     for (int j = 0; j < n; ++j)
     {
@@ -349,6 +349,11 @@ VELK_CLONES_AVX2 void ekoRun(float* __restrict dst, const float* __restrict src,
         x[j] = e * wet + a * dry;
     }
 }
+
+VELK_KERNEL_UP_TO_AVX2(ekoRun,
+                       (float* __restrict dst, const float* __restrict src, float frac, float feedback,
+                        float wet, float dry, float* __restrict x, int n),
+                       (dst, src, frac, feedback, wet, dry, x, n))
 
 // runDcBlocker in place on two channels at once, so that their one-sample
 // latencies overlap.
@@ -391,8 +396,8 @@ bool inStep(const Velk::Korus::Line& a, const Velk::Korus::Line& b, float stepA,
 
 namespace Velk
 {
-VELK_CLONES_AVX2 void runFazor(FazorStage (&stages)[4], double& phase, int& counter,
-                               const FazorControl& control, float* x, int n)
+VELK_KERNEL_INLINE void runFazorBody(FazorStage (&stages)[4], double& phase, int& counter,
+                                     const FazorControl& control, float* x, int n)
 {
     const float maxFrequency = static_cast<float>(0.45 * control.sampleRate);
     float c0 = stages[0].coefficient, c1 = stages[1].coefficient;
@@ -496,6 +501,11 @@ VELK_CLONES_AVX2 void runFazor(FazorStage (&stages)[4], double& phase, int& coun
     phase = ph;
     counter = count;
 }
+
+VELK_KERNEL_UP_TO_AVX2(runFazor,
+                       (FazorStage(&stages)[4], double& phase, int& counter, const FazorControl& control,
+                        float* x, int n),
+                       (stages, phase, counter, control, x, n))
 
 void runKorus(Korus& korus, float shift, float wet, float* x, int n)
 {
@@ -623,7 +633,7 @@ void runDcBlocker(DcBlocker& blocker, const float* in, float* out, int n, float 
 // never beyond +-1, and free of branches so that it vectorises. The clamp works
 // on the magnitude's bits, which order like the magnitudes themselves; a NaN
 // (whose bits lie above infinity's) comes out as silence, not as full scale.
-VELK_CLONES_AVX2 void saturate(float* __restrict x, int n)
+VELK_KERNEL_INLINE void saturateBody(float* __restrict x, int n)
 {
     constexpr uint32_t limitBits = 0x40FCF84Fu; // 7.90531110763549805f
     constexpr uint32_t infinityBits = 0x7F800000u;
@@ -656,6 +666,8 @@ VELK_CLONES_AVX2 void saturate(float* __restrict x, int n)
         std::memcpy(&x[i], &out, sizeof out);
     }
 }
+
+VELK_KERNEL_UP_TO_AVX2(saturate, (float* __restrict x, int n), (x, n))
 } // namespace Velk
 
 void VelkProcessor::prepareEffects(double sr)

@@ -1,12 +1,15 @@
 #include "core/Reverb.h"
 
+#include "core/VectorKernels.h"
+
 #include <algorithm>
 #include <cstring>
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#define VELK_REVERB_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define VELK_REVERB_CLONES
+// Vectors wider than the default instruction set only ever pass between inlined helpers.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace Velk
@@ -140,17 +143,25 @@ inline __attribute__((always_inline)) void run(Reverb::Lines& lines, float* memo
     put(right, outR * wet1 + outL * wet2 + get(right) * dry);
 }
 
-VELK_REVERB_CLONES void fullRun(Reverb::Lines& lines, float* memory, const RunValues& v, float* left,
-                                float* right)
+VELK_KERNEL_INLINE void fullRunBody(Reverb::Lines& lines, float* memory, const RunValues& v, float* left,
+                                    float* right)
 {
     run<true>(lines, memory, v, left, right, maxRun);
 }
 
-VELK_REVERB_CLONES void partRun(Reverb::Lines& lines, float* memory, const RunValues& v, float* left,
-                                float* right, int r)
+VELK_KERNEL_INLINE void partRunBody(Reverb::Lines& lines, float* memory, const RunValues& v, float* left,
+                                    float* right, int r)
 {
     run<false>(lines, memory, v, left, right, r);
 }
+
+VELK_KERNEL_EVERY_SET(fullRun,
+                      (Reverb::Lines & lines, float* memory, const RunValues& v, float* left, float* right),
+                      (lines, memory, v, left, right))
+VELK_KERNEL_EVERY_SET(partRun,
+                      (Reverb::Lines & lines, float* memory, const RunValues& v, float* left, float* right,
+                       int r),
+                      (lines, memory, v, left, right, r))
 
 // Before a run from index on a line of size: the beginning that a vector read
 // reaches past the end copied there; after a run of r, what it wrote there
@@ -188,6 +199,7 @@ bool isFrozen(float freezeMode)
 
 Reverb::Reverb()
 {
+    vectorIsa(); // the choice is made here, not on the audio thread
     setParameters(Parameters());
     setSampleRate(44100.0);
 }

@@ -16,7 +16,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
 #include <immintrin.h>
 #endif
 
@@ -58,17 +58,29 @@ template <class V> VELK_INLINE void store(void* p, V v)
 
 template <class V, class E> VELK_INLINE V splat(E x)
 {
-    V v;
+    V v{};
     constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(v[0]));
     for (int i = 0; i < lanes; ++i)
         v[i] = static_cast<std::remove_reference_t<decltype(v[0])>>(x);
     return v;
 }
 
-// a where the mask is set, else b; bitwise, so no lane's value is touched.
+// a where the mask is set (all ones), else b (all zeros); whole lanes, so no
+// lane's value is touched. One blend where the instruction set has it.
 template <class V, class M> VELK_INLINE V select(M mask, V a, V b)
 {
-    return (V)(((M)a & mask) | ((M)b & ~mask));
+    if constexpr (sizeof(mask[0]) == 4)
+        return mask ? a : b;
+    else // 64-bit lanes: SSE2 would compare them piece by piece
+        return (V)(((M)a & mask) | ((M)b & ~mask));
+}
+
+// Half k of v's lanes in the lower half, zeros above.
+template <class F, class Fh> VELK_INLINE F halfOf(F v, size_t k)
+{
+    Fh halves[2] = {};
+    std::memcpy(&halves[0], reinterpret_cast<const char*>(&v) + k * sizeof(Fh), sizeof(Fh));
+    return load<F>(halves);
 }
 
 template <class F, class I> VELK_INLINE F absF(F x)
@@ -412,10 +424,10 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
                               const float (&stepB)[numHarmonics][N], F (&sumA)[S][C], F (&sumB)[S][C])
 {
     F previous[S][C], current[S][C];
-    for (int h = 0; h < numHarmonics; ++h)
+    // Harmonic h's amplitudes for the S samples, their ramps moved on.
+    const auto ramp = [&](int h, F(&a)[S], F(&b)[S]) __attribute__((always_inline))
     {
         const F dA = load<F>(stepA[h]), dB = load<F>(stepB[h]);
-        F a[S], b[S];
         for (size_t j = 0; j < S; ++j)
         {
             a[j] = (j == 0 ? load<F>(ampA[h]) : a[j - 1]) + dA;
@@ -423,17 +435,29 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
         }
         store(ampA[h], a[S - 1]);
         store(ampB[h], b[S - 1]);
+    };
+    {
+        F a[S], b[S];
+        ramp(0, a, b);
         for (size_t j = 0; j < S; ++j)
             for (size_t c = 0; c < C; ++c)
             {
-                if (h == 0)
-                {
-                    previous[j][c] = F{};
-                    current[j][c] = sine[j][c];
-                    sumA[j][c] = a[j] * current[j][c];
-                    sumB[j][c] = b[j] * current[j][c];
-                    continue;
-                }
+                previous[j][c] = F{};
+                current[j][c] = sine[j][c];
+                sumA[j][c] = a[j] * current[j][c];
+                sumB[j][c] = b[j] * current[j][c];
+            }
+    }
+    // Kept as a loop: unrolled, the compiler interleaves the harmonics and
+    // spills most of what they hold.
+#pragma GCC unroll 1
+    for (int h = 1; h < numHarmonics; ++h)
+    {
+        F a[S], b[S];
+        ramp(h, a, b);
+        for (size_t j = 0; j < S; ++j)
+            for (size_t c = 0; c < C; ++c)
+            {
                 const F next = cosine2[j][c] * current[j][c] - previous[j][c];
                 previous[j][c] = current[j][c];
                 current[j][c] = next;
@@ -446,11 +470,15 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
 struct Shared
 {
     bool secondCopy, lineA, lineB;
+    // The voices fill at most half the lanes: both copies' harmonic sums then
+    // run in one vector, copy 1 in the lower half and copy 2 in the upper.
+    bool packed;
     float k1, k2, volume;
 };
 
 // n samples (at most a control period) of every lane; y receives each sample's lane outputs.
-template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
+// Registers is how many vector registers the instruction set has.
+template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
 {
     using F = typename Types<W>::F;
     using I = typename Types<W>::I;
@@ -495,33 +523,39 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
     // fill one register each; the halves and copies side by side, so that their
     // chains overlap. Copy 2 stands still where it is silent.
     alignas(64) float sines[controlPeriod][2][Lanes<W>::N], cosines2[controlPeriod][2][Lanes<W>::N];
-    const auto phasors = [&](auto copies) __attribute__((always_inline))
+    // Copies from to from + C - 1, stepped together; the lower half of the lanes
+    // alone where Packed, each copy's sines written to its half of sines[j][0].
+    constexpr size_t half = Lanes<W>::N / 2;
+    const auto phasors = [&](auto from, auto copies, auto packed) __attribute__((always_inline))
     {
-        constexpr size_t C = decltype(copies)::value;
-        constexpr size_t half = Lanes<W>::N / 2;
+        constexpr size_t From = decltype(from)::value, C = decltype(copies)::value;
+        constexpr bool Packed = decltype(packed)::value;
+        constexpr size_t H = Packed ? 1 : 2;
         Dh phase[C][2], sine[C][2], cosine[C][2], increment[C][2], rotSin[C][2], rotCos[C][2];
         for (size_t c = 0; c < C; ++c)
-            for (size_t i = 0; i < 2; ++i)
+            for (size_t i = 0; i < H; ++i)
             {
                 const size_t o = i * half;
-                phase[c][i] = load<Dh>(&L.phase[c][o]);
-                sine[c][i] = load<Dh>(&L.sine[c][o]);
-                cosine[c][i] = load<Dh>(&L.cosine[c][o]);
-                increment[c][i] = load<Dh>(&L.increment[c][o]);
-                rotSin[c][i] = load<Dh>(&L.rotSin[c][o]);
-                rotCos[c][i] = load<Dh>(&L.rotCos[c][o]);
+                phase[c][i] = load<Dh>(&L.phase[From + c][o]);
+                sine[c][i] = load<Dh>(&L.sine[From + c][o]);
+                cosine[c][i] = load<Dh>(&L.cosine[From + c][o]);
+                increment[c][i] = load<Dh>(&L.increment[From + c][o]);
+                rotSin[c][i] = load<Dh>(&L.rotSin[From + c][o]);
+                rotCos[c][i] = load<Dh>(&L.rotCos[From + c][o]);
             }
         for (int j = 0; j < n; ++j)
             for (size_t c = 0; c < C; ++c)
-                for (size_t i = 0; i < 2; ++i)
+                for (size_t i = 0; i < H; ++i)
                 {
                     const size_t o = i * half;
-                    store(&sines[j][c][o], __builtin_convertvector(sine[c][i], Fh));
-                    store(&cosines2[j][c][o], 2.0f * __builtin_convertvector(cosine[c][i], Fh));
+                    float* sn = Packed ? &sines[j][0][(From + c) * half] : &sines[j][From + c][o];
+                    float* cs2 = Packed ? &cosines2[j][0][(From + c) * half] : &cosines2[j][From + c][o];
+                    store(sn, __builtin_convertvector(sine[c][i], Fh));
+                    store(cs2, 2.0f * __builtin_convertvector(cosine[c][i], Fh));
                     const Dh p = advancePhase<Dh, Lh>(phase[c][i], increment[c][i]);
                     const Dh s = sine[c][i] * rotCos[c][i] + cosine[c][i] * rotSin[c][i];
                     const Dh co = cosine[c][i] * rotCos[c][i] - sine[c][i] * rotSin[c][i];
-                    if (c == 0)
+                    if (From + c == 0)
                     {
                         phase[c][i] = p;
                         sine[c][i] = s;
@@ -534,18 +568,32 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
                     cosine[c][i] = select(moves, co, cosine[c][i]);
                 }
         for (size_t c = 0; c < C; ++c)
-            for (size_t i = 0; i < 2; ++i)
+            for (size_t i = 0; i < H; ++i)
             {
                 const size_t o = i * half;
-                store(&L.phase[c][o], phase[c][i]);
-                store(&L.sine[c][o], sine[c][i]);
-                store(&L.cosine[c][o], cosine[c][i]);
+                store(&L.phase[From + c][o], phase[c][i]);
+                store(&L.sine[From + c][o], sine[c][i]);
+                store(&L.cosine[From + c][o], cosine[c][i]);
             }
     };
-    if (sh.secondCopy)
-        phasors(std::integral_constant<size_t, 2>{});
+    using Zero = std::integral_constant<size_t, 0>;
+    using OneCopy = std::integral_constant<size_t, 1>;
+    using TwoCopies = std::integral_constant<size_t, 2>;
+    using Whole = std::false_type;
+    using Packed = std::true_type;
+    // Both copies' chains side by side need more than 16 registers, unless only
+    // the lower half of the lanes runs.
+    if (sh.packed)
+        phasors(Zero{}, TwoCopies{}, Packed{});
+    else if (sh.secondCopy && Registers < 32)
+    {
+        phasors(Zero{}, OneCopy{}, Whole{});
+        phasors(OneCopy{}, OneCopy{}, Whole{});
+    }
+    else if (sh.secondCopy)
+        phasors(Zero{}, TwoCopies{}, Whole{});
     else
-        phasors(std::integral_constant<size_t, 1>{});
+        phasors(Zero{}, OneCopy{}, Whole{});
 
     // The harmonic sums, two samples at a time.
     const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
@@ -574,11 +622,61 @@ template <int W> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& s
             store(sums[1][t], sb);
         }
     };
+    // Packed: the amplitudes of the lower lanes repeated in the upper, ramped
+    // alike in both, and the sums' halves taken apart again.
+    const auto packedSums = [&](auto samples, size_t first, float(&ampA)[numHarmonics][Lanes<W>::N],
+                                float(&ampB)[numHarmonics][Lanes<W>::N],
+                                const float(&stepA)[numHarmonics][Lanes<W>::N],
+                                const float(&stepB)[numHarmonics][Lanes<W>::N]) __attribute__((always_inline))
+    {
+        constexpr size_t S = decltype(samples)::value;
+        F sn[S][1], cs[S][1], sumA[S][1], sumB[S][1];
+        for (size_t i = 0; i < S; ++i)
+        {
+            sn[i][0] = load<F>(sines[first + i][0]);
+            cs[i][0] = load<F>(cosines2[first + i][0]);
+        }
+        harmonicSums<S, 1, F>(sn, cs, ampA, ampB, stepA, stepB, sumA, sumB);
+        for (size_t i = 0; i < S; ++i)
+        {
+            const size_t t = first + i;
+            F sa = gains1[t] * halfOf<F, Fh>(sumA[i][0], 0);
+            F sb = gains1[t] * halfOf<F, Fh>(sumB[i][0], 0);
+            const I on = load<I>(sounds2[t]);
+            sa = select(on, sa + gains2[t] * halfOf<F, Fh>(sumA[i][0], 1), sa);
+            sb = select(on, sb + gains2[t] * halfOf<F, Fh>(sumB[i][0], 1), sb);
+            store(sums[0][t], sa);
+            store(sums[1][t], sb);
+        }
+    };
     using One = std::integral_constant<size_t, 1>;
     using Two = std::integral_constant<size_t, 2>;
     const size_t length = static_cast<size_t>(n);
     size_t done = 0;
-    if (sh.secondCopy)
+    if (sh.packed)
+    {
+        alignas(64) float ampA[numHarmonics][Lanes<W>::N], ampB[numHarmonics][Lanes<W>::N];
+        alignas(64) float stepA[numHarmonics][Lanes<W>::N], stepB[numHarmonics][Lanes<W>::N];
+        const size_t bytes = sizeof(float) * half;
+        for (int h = 0; h < numHarmonics; ++h)
+            for (size_t c = 0; c < 2; ++c)
+            {
+                std::memcpy(&ampA[h][c * half], L.ampA[h], bytes);
+                std::memcpy(&ampB[h][c * half], L.ampB[h], bytes);
+                std::memcpy(&stepA[h][c * half], L.stepA[h], bytes);
+                std::memcpy(&stepB[h][c * half], L.stepB[h], bytes);
+            }
+        for (; done + 1 < length; done += 2)
+            packedSums(Two{}, done, ampA, ampB, stepA, stepB);
+        if (done < length)
+            packedSums(One{}, done, ampA, ampB, stepA, stepB);
+        for (int h = 0; h < numHarmonics; ++h)
+        {
+            std::memcpy(L.ampA[h], ampA[h], bytes);
+            std::memcpy(L.ampB[h], ampB[h], bytes);
+        }
+    }
+    else if (sh.secondCopy)
     {
         for (; done + 1 < length; done += 2)
             sumSamples(Two{}, Two{}, done);
@@ -679,7 +777,7 @@ template <int W> void scatterLanes(const void* storage, Voice* const* voices, in
         giveState(L, k, *voices[k], true);
 }
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
 // Clears the vector registers' upper halves before plain code runs: with them
 // set, every plain instruction waits on them. Kept out of line so that the plain
 // build never inlines an instruction it lacks.
@@ -692,7 +790,7 @@ __attribute__((target("avx"), noinline)) void clearUpperHalves()
 // count samples of the lanes' voices, added into out; voices whose release ends
 // turn idle (their state stays in the lanes until handed back). Wide is set where
 // the caller runs in wider vectors than the plain code that the control steps call.
-template <int W, bool Wide>
+template <int W, bool Wide, int Registers>
 VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* out, int count,
                           const Settings& s)
 {
@@ -714,7 +812,7 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
             if (L.counter[k] == 0)
             {
                 now[k] = -1;
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
                 if constexpr (Wide)
                     if (!anyStep)
                         clearUpperHalves();
@@ -737,9 +835,10 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
                 sh.lineA |= L.lineOn[0][k] != 0;
                 sh.lineB |= L.lineOn[1][k] != 0;
             }
+            sh.packed = sh.secondCopy && num <= W / 2;
         }
 
-        runSamples<W>(L, n, sh, y + held * W);
+        runSamples<W, Registers>(L, n, sh, y + held * W);
         for (int k = 0; k < num; ++k)
             L.counter[k] = (L.counter[k] + n) % controlPeriod;
         held += n;
@@ -762,18 +861,18 @@ using RunLanes = void (*)(void*, Voice* const*, int, float*, int, const Settings
 
 template <int W> void runPlain(void* L, Voice* const* v, int num, float* out, int count, const Settings& s)
 {
-    runLanes<W, false>(L, v, num, out, count, s);
+    runLanes<W, false, 16>(L, v, num, out, count, s);
 }
 
 // Wider vectors where the processor has them; the same float operations either
 // way. Leaving clears the vector registers' upper halves, without which the
 // plain code that runs next (the effect chain, the maths library) slows down.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if VELK_X86_KERNELS
 template <int W>
 __attribute__((target("avx2"))) void runAvx2(void* L, Voice* const* v, int num, float* out, int count,
                                              const Settings& s)
 {
-    runLanes<W, true>(L, v, num, out, count, s);
+    runLanes<W, true, 16>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 
@@ -781,7 +880,7 @@ template <int W>
 __attribute__((target("avx512f"))) void runAvx512(void* L, Voice* const* v, int num, float* out, int count,
                                                   const Settings& s)
 {
-    runLanes<W, true>(L, v, num, out, count, s);
+    runLanes<W, true, 32>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 #endif
@@ -808,21 +907,25 @@ template <int W> Width width(RunLanes run)
     return {run, gatherLanes<W>, scatterLanes<W>};
 }
 
-Renderers chooseRenderers()
+Renderers renderersFor(VectorIsa isa)
 {
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-    if (vectorIsa() == VectorIsa::avx512)
+#if VELK_X86_KERNELS
+    if (isa == VectorIsa::avx512)
         return {{width<4>(runAvx512<4>), width<8>(runAvx512<8>), width<16>(runAvx512<16>)}, 16};
-    if (vectorIsa() == VectorIsa::avx2)
+    if (isa == VectorIsa::avx2)
         return {{width<4>(runAvx2<4>), width<8>(runAvx2<8>), width<8>(runAvx2<8>)}, 8};
+#else
+    (void)isa;
 #endif
     return {{width<4>(runPlain<4>), width<4>(runPlain<4>), width<4>(runPlain<4>)}, 4};
 }
 
+// The renderers of the set in use.
 const Renderers& renderers()
 {
-    static const Renderers chosen = chooseRenderers();
-    return chosen;
+    static const Renderers all[] = {renderersFor(VectorIsa::plain), renderersFor(VectorIsa::avx2),
+                                    renderersFor(VectorIsa::avx512)};
+    return all[static_cast<int>(vectorIsa())];
 }
 
 // An empty range only tests whether each voice's release has ended.
@@ -849,11 +952,12 @@ struct VoiceLanes::Group
     alignas(64) unsigned char storage[sizeof(Lanes<16>)];
     Voice* members[16] = {};
     int num = 0;
+    const Width* width = nullptr; // what the lanes were gathered for
 
     void flush()
     {
         if (num > 0)
-            renderers().forVoices(num).scatter(storage, members, num);
+            width->scatter(storage, members, num);
         num = 0;
     }
 };
@@ -891,7 +995,8 @@ void VoiceLanes::render(Voice* const* voices, int num, float* out, int first, in
         const int from = g * r.widest;
         const int size = g < used ? std::min(r.widest, n - from) : 0;
         if (group.num != size ||
-            (size > 0 && !std::equal(group.members, group.members + size, active + from)))
+            (size > 0 && (group.width != &r.forVoices(size) ||
+                          !std::equal(group.members, group.members + size, active + from))))
             group.flush();
     }
     for (int g = 0; g < used; ++g)
@@ -904,6 +1009,7 @@ void VoiceLanes::render(Voice* const* voices, int num, float* out, int first, in
         {
             std::copy(active + from, active + from + size, group.members);
             group.num = size;
+            group.width = &w;
             w.gather(group.storage, group.members, size);
         }
         w.run(group.storage, group.members, size, out + first, count, s);

@@ -1,4 +1,5 @@
 #include "AudioChecks.h"
+#include "VectorPaths.h"
 
 #include "core/PluginProcessor.h"
 
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -98,7 +100,13 @@ float peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
 }
 } // namespace
 
-TEST(EffectChain, PreparationSizesLinesAndSetsBlockersForTheRate)
+// Every check of the chain runs under each vector instruction set.
+class EffectChain : public OnEveryVectorPath
+{
+};
+VELK_ON_EVERY_VECTOR_PATH(EffectChain);
+
+TEST_P(EffectChain, PreparationSizesLinesAndSetsBlockersForTheRate)
 {
     struct Case
     {
@@ -132,7 +140,7 @@ TEST(EffectChain, PreparationSizesLinesAndSetsBlockersForTheRate)
     }
 }
 
-TEST(EffectChain, PreparingAgainClearsEveryTail)
+TEST_P(EffectChain, PreparingAgainClearsEveryTail)
 {
     Chain c;
     c.set(Role::ekoMix, 5.0f);
@@ -149,7 +157,7 @@ TEST(EffectChain, PreparingAgainClearsEveryTail)
 }
 
 // A zero mix leaves the mono signal bit-exact, whatever the stage's other settings.
-TEST(EffectChain, ZeroMixLeavesTheSignalUnchanged)
+TEST_P(EffectChain, ZeroMixLeavesTheSignalUnchanged)
 {
     struct Case
     {
@@ -175,7 +183,7 @@ TEST(EffectChain, ZeroMixLeavesTheSignalUnchanged)
 // The phaser against the textbook response |1 + wet * A(f)|, where A is the
 // product of four bilinear first-order all-passes. With Fazor Freq 0 there is no
 // sweep even at the fastest rate, so the response is static.
-TEST(EffectChain, FazorMatchesFourAllPassesAtFixedDepth)
+TEST_P(EffectChain, FazorMatchesFourAllPassesAtFixedDepth)
 {
     const double rate = 44100.0;
     const double width = 1.0;
@@ -214,7 +222,7 @@ TEST(EffectChain, FazorMatchesFourAllPassesAtFixedDepth)
         }
 }
 
-TEST(EffectChain, FazorSweepMovesTheNotches)
+TEST_P(EffectChain, FazorSweepMovesTheNotches)
 {
     Chain c;
     c.set(Role::fazorMix, 10.0f);
@@ -237,7 +245,7 @@ TEST(EffectChain, FazorSweepMovesTheNotches)
 // With Korus Shift 0 every tap stands still at half the maximum delay plus one
 // sample: the chorus path alone is the input delayed by three such taps, at
 // 0.75 of the third pair's sum (2 x 2 x 2).
-TEST(EffectChain, KorusShiftZeroIsAFixedDelayAndMixTenIsOnlyTheChorus)
+TEST_P(EffectChain, KorusShiftZeroIsAFixedDelayAndMixTenIsOnlyTheChorus)
 {
     for (float mix : {10.0f, 5.0f})
     {
@@ -257,7 +265,7 @@ TEST(EffectChain, KorusShiftZeroIsAFixedDelayAndMixTenIsOnlyTheChorus)
 
 // Each pair shifts down and up by Korus Shift; through three pairs the strongest
 // components lie one shift below and above the input, none at the input pitch.
-TEST(EffectChain, KorusShiftMovesASineByTheShiftDownAndUp)
+TEST_P(EffectChain, KorusShiftMovesASineByTheShiftDownAndUp)
 {
     const double rate = 44100.0, f = 1000.0;
     for (float shift : {0.1f, 0.05f})
@@ -282,7 +290,7 @@ TEST(EffectChain, KorusShiftMovesASineByTheShiftDownAndUp)
 
 // An impulse through the echo alone, half wet: the dry half at 0, the echo at
 // the delay (linearly split over the two neighbouring samples).
-TEST(EffectChain, EkoDelayIsClampedToOneMillisecondAndStartsAtItsTarget)
+TEST_P(EffectChain, EkoDelayIsClampedToOneMillisecondAndStartsAtItsTarget)
 {
     struct Case
     {
@@ -310,7 +318,7 @@ TEST(EffectChain, EkoDelayIsClampedToOneMillisecondAndStartsAtItsTarget)
     }
 }
 
-TEST(EffectChain, EkoDelayChangeGlidesWithATimeConstantOf2000Samples)
+TEST_P(EffectChain, EkoDelayChangeGlidesWithATimeConstantOf2000Samples)
 {
     Chain c;
     c.set(Role::ekoMix, 5.0f);
@@ -334,7 +342,7 @@ TEST(EffectChain, EkoDelayChangeGlidesWithATimeConstantOf2000Samples)
 
 // Successive echoes of an impulse shrink by the feedback, which Eko Repeat sets
 // at a tenth and limits to +-0.95; the echo always dies away.
-TEST(EffectChain, EkoRepeatSetsTheFeedbackAndTheEchoDecays)
+TEST_P(EffectChain, EkoRepeatSetsTheFeedbackAndTheEchoDecays)
 {
     const std::pair<float, float> cases[] = {{10.0f, 0.95f}, {-10.0f, -0.95f}, {5.0f, 0.5f},
                                              {30.0f, 0.95f}, {-30.0f, -0.95f}, {0.0f, 0.0f}};
@@ -360,7 +368,7 @@ TEST(EffectChain, EkoRepeatSetsTheFeedbackAndTheEchoDecays)
     }
 }
 
-TEST(EffectChain, ReverbMixSetsWetAndDryLevels)
+TEST_P(EffectChain, ReverbMixSetsWetAndDryLevels)
 {
     struct Case
     {
@@ -395,7 +403,7 @@ TEST(EffectChain, ReverbMixSetsWetAndDryLevels)
 
 // With every stage transparent the chain is the fixed level 0.025, flat above
 // the DC blockers and the same on both channels.
-TEST(EffectChain, TransparentChainHasTheFixedLevel)
+TEST_P(EffectChain, TransparentChainHasTheFixedLevel)
 {
     for (double f : {200.0, 1000.0, 8000.0})
     {
@@ -406,7 +414,7 @@ TEST(EffectChain, TransparentChainHasTheFixedLevel)
     }
 }
 
-TEST(EffectChain, OutputStaysWithinOneWhateverTheLevelAndTrim)
+TEST_P(EffectChain, OutputStaysWithinOneWhateverTheLevelAndTrim)
 {
     const auto in = []
     {
@@ -438,7 +446,7 @@ TEST(EffectChain, OutputStaysWithinOneWhateverTheLevelAndTrim)
         }
 }
 
-TEST(EffectChain, SaturationFollowsTanhAndNeverPassesOne)
+TEST_P(EffectChain, SaturationFollowsTanhAndNeverPassesOne)
 {
     std::vector<float> x;
     for (float v = 1e-30f; v < 1e-3f; v *= 1.37f)
@@ -472,7 +480,7 @@ TEST(EffectChain, SaturationFollowsTanhAndNeverPassesOne)
     EXPECT_EQ(broken[1], 0.0f);
 }
 
-TEST(EffectChain, NonFiniteParameterValuesReadAsZero)
+TEST_P(EffectChain, NonFiniteParameterValuesReadAsZero)
 {
     const int roles[] = {Role::fazorRate,  Role::fazorFreq,  Role::fazorWidth,  Role::fazorMix,
                          Role::korusShift, Role::korusMix,   Role::ekoDelay,    Role::ekoRepeat,
@@ -492,7 +500,7 @@ TEST(EffectChain, NonFiniteParameterValuesReadAsZero)
     }
 }
 
-TEST(EffectChain, TrimZeroIsSilence)
+TEST_P(EffectChain, TrimZeroIsSilence)
 {
     Chain c;
     c.set(Role::fazorMix, 10.0f);
@@ -505,7 +513,7 @@ TEST(EffectChain, TrimZeroIsSilence)
     EXPECT_EQ(peak(r.right), 0.0f);
 }
 
-TEST(EffectChain, NoDcOffsetAtTheOutput)
+TEST_P(EffectChain, NoDcOffsetAtTheOutput)
 {
     Chain c;
     c.set(Role::fazorMix, 5.0f);
@@ -527,7 +535,7 @@ TEST(EffectChain, NoDcOffsetAtTheOutput)
     }
 }
 
-TEST(EffectChain, UnpreparedChainWritesSilenceAndReadsNothing)
+TEST_P(EffectChain, UnpreparedChainWritesSilenceAndReadsNothing)
 {
     VelkProcessor p;
     p.mixBuffer.setSize(1, 64);
@@ -551,7 +559,7 @@ TEST(EffectChain, UnpreparedChainWritesSilenceAndReadsNothing)
 
 // Through the whole instrument: a played note sounds, and after its release the
 // voices, echo and reverb die away to silence.
-TEST(EffectChain, ReleasedNoteDiesAwayToSilence)
+TEST_P(EffectChain, ReleasedNoteDiesAwayToSilence)
 {
     const double rate = 44100.0;
     const int block = 256;
@@ -588,4 +596,72 @@ TEST(EffectChain, ReleasedNoteDiesAwayToSilence)
     render(14.0, false, true);
     EXPECT_LT(render(1.0, false, false), 1e-4);
     EXPECT_FALSE(p.anyVoiceActive());
+}
+
+TEST(VectorPaths, ChorusAndTheWholeChainGiveTheSameBitsOnEverySet)
+{
+    // The chorus taps have their own kernels per instruction set; they, and the
+    // chain around them, must give the same bits on every one. The shift moves
+    // from block to block (lines in and out of step, every tap read the slow
+    // way and the fast way), blocks of odd lengths leave tails to the scalar loop.
+    const auto in = noise(30000, 5);
+    struct Output
+    {
+        Velk::VectorIsa isa;
+        std::vector<float> korus, mono, left, right;
+    };
+    std::vector<Output> outputs;
+    forEachVectorIsa(
+        [&](Velk::VectorIsa isa)
+        {
+            Output o{isa, {}, {}, {}, {}};
+            Korus korus;
+            for (auto& line : korus.lines)
+            {
+                line.maxDelay = 2646.0f;
+                line.buffer.assign(8192, 0.0f);
+            }
+            Chain chain(48000.0);
+            chain.set(Role::fazorMix, 6.0f);
+            chain.set(Role::fazorFreq, 4.0f);
+            chain.set(Role::korusMix, 7.0f);
+            chain.set(Role::ekoMix, 3.0f);
+            chain.set(Role::ekoRepeat, 6.0f);
+            chain.set(Role::reverbMix, 1.0f);
+            chain.set(Role::reverbSize, 8.0f);
+            juce::Random r(11);
+            for (size_t start = 0; start < in.size();)
+            {
+                const int n = std::min(1 + r.nextInt(Chain::block), static_cast<int>(in.size() - start));
+                const float shift = r.nextInt(4) == 0 ? 0.0f : 0.4f * r.nextFloat() - 0.2f;
+                std::vector<float> x(in.begin() + static_cast<long>(start),
+                                     in.begin() + static_cast<long>(start) + n);
+                runKorus(korus, shift, 0.2f * static_cast<float>(start % 6), x.data(), n);
+                o.korus.insert(o.korus.end(), x.begin(), x.end());
+
+                chain.set(Role::korusShift, shift);
+                chain.set(Role::ekoDelay, 0.01f + 0.2f * r.nextFloat());
+                std::copy(in.begin() + static_cast<long>(start), in.begin() + static_cast<long>(start) + n,
+                          chain.p.mixBuffer.getWritePointer(0));
+                chain.p.processEffects(n, chain.out);
+                const float* m = chain.p.mixBuffer.getReadPointer(0);
+                o.mono.insert(o.mono.end(), m, m + n);
+                o.left.insert(o.left.end(), chain.out.getReadPointer(0), chain.out.getReadPointer(0) + n);
+                o.right.insert(o.right.end(), chain.out.getReadPointer(1), chain.out.getReadPointer(1) + n);
+                start += static_cast<size_t>(n);
+            }
+            outputs.push_back(std::move(o));
+        });
+    ASSERT_GT(peak(outputs[0].korus), 0.1f);
+    ASSERT_GT(peak(outputs[0].left), 0.01f);
+    const auto same = [](const std::vector<float>& a, const std::vector<float>& b)
+    { return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0; };
+    for (size_t k = 1; k < outputs.size(); ++k)
+    {
+        SCOPED_TRACE(vectorIsaName(outputs[k].isa));
+        EXPECT_TRUE(same(outputs[k].korus, outputs[0].korus));
+        EXPECT_TRUE(same(outputs[k].mono, outputs[0].mono));
+        EXPECT_TRUE(same(outputs[k].left, outputs[0].left));
+        EXPECT_TRUE(same(outputs[k].right, outputs[0].right));
+    }
 }

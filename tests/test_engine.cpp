@@ -1,4 +1,5 @@
 #include "AudioChecks.h"
+#include "VectorPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -403,7 +404,13 @@ TEST(Engine, EventsActFromTheStartOfTheirSubBlock)
         EXPECT_EQ(late[static_cast<size_t>(i)], 0.0f) << i;
 }
 
-TEST(Engine, BlockSizesDoNotChangeTheSound)
+// The whole instrument under each vector instruction set.
+class EngineOnEveryPath : public OnEveryVectorPath
+{
+};
+VELK_ON_EVERY_VECTOR_PATH(EngineOnEveryPath);
+
+TEST_P(EngineOnEveryPath, BlockSizesDoNotChangeTheSound)
 {
     // Program 1 without LFO and vibrato (they step at sub-block starts): any
     // partition of the same samples then renders the same output, blocks of 0
@@ -693,7 +700,7 @@ TEST(Engine, BlockProcessingNeitherAllocatesNorFrees)
     EXPECT_EQ(operations, 0);
 }
 
-TEST(Engine, RandomPatchesStayFiniteAndWithinRange)
+TEST_P(EngineOnEveryPath, RandomPatchesStayFiniteAndWithinRange)
 {
     // Random values over the full ranges and every corner (resonance 9.8, cutoffs
     // 10, morph 20, LFO rate 5, LFO to Filter 10), with notes coming and going.
@@ -740,7 +747,7 @@ TEST(Engine, RandomPatchesStayFiniteAndWithinRange)
     }
 }
 
-TEST(Engine, NineVoicesSoundAsTheLiteralForm)
+TEST_P(EngineOnEveryPath, NineVoicesSoundAsTheLiteralForm)
 {
     // The whole instrument with its fast voices against the same instrument
     // with the per-sample voices: factory programs and random patches, nine
@@ -780,4 +787,45 @@ TEST(Engine, NineVoicesSoundAsTheLiteralForm)
                     std::max(worst, static_cast<double>(std::abs(a.getSample(ch, i) - b.getSample(ch, i))));
     }
     EXPECT_LT(worst, 1e-5);
+}
+
+TEST(VectorPaths, TheWholeInstrumentGivesTheSameBitsOnEverySet)
+{
+    // The lanes and the effects run the same float operations under every
+    // instruction set: factory programs and random patches, nine voices with
+    // notes coming and going, all effects.
+    for (int trial = 0; trial < 4; ++trial)
+    {
+        std::vector<juce::AudioBuffer<float>> outputs;
+        std::vector<VectorIsa> sets;
+        forEachVectorIsa(
+            [&](VectorIsa isa)
+            {
+                VelkProcessor p;
+                if (trial < 2)
+                    p.setCurrentProgram(17 + 50 * trial);
+                else
+                {
+                    juce::Random r(trial);
+                    randomPatch(p, r, trial == 3);
+                }
+                p.random.setSeed(trial);
+                juce::MidiBuffer events;
+                for (int k = 0; k < 12; ++k)
+                {
+                    events.addEvent(noteOn(40 + 4 * k), 301 * k);
+                    events.addEvent(noteOff(40 + 4 * k), 5000 + 211 * k);
+                }
+                prepare(p, 48000.0, 200);
+                outputs.push_back(render(p, 12000, events, 200));
+                sets.push_back(isa);
+            });
+        for (size_t k = 1; k < outputs.size(); ++k)
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(std::memcmp(outputs[k].getReadPointer(ch), outputs[0].getReadPointer(ch),
+                                      sizeof(float) * 12000),
+                          0)
+                    << vectorIsaName(sets[k]) << " against " << vectorIsaName(sets[0]) << ", trial " << trial
+                    << ", channel " << ch;
+    }
 }

@@ -1,3 +1,5 @@
+#include "VectorPaths.h"
+
 #include "core/Reverb.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,12 @@ void expectSameBits(const float* a, const float* b, int n, const char* what, int
 }
 } // namespace
 
-TEST(Reverb, GivesTheFrameworksOutputBitForBit)
+class Reverb : public OnEveryVectorPath
+{
+};
+VELK_ON_EVERY_VECTOR_PATH(Reverb);
+
+TEST_P(Reverb, GivesTheFrameworksOutputBitForBit)
 {
     const ReverbCase cases[] = {
         {44100.0, {512}}, {48000.0, {1, 7, 33, 256, 1000}}, {96000.0, {32}}, {22050.0, {3, 64}},
@@ -90,7 +97,7 @@ TEST(Reverb, GivesTheFrameworksOutputBitForBit)
     }
 }
 
-TEST(Reverb, AnyRateGivesLinesToRun)
+TEST_P(Reverb, AnyRateGivesLinesToRun)
 {
     // The framework's sizes would be zero here, and its index arithmetic divide by it.
     for (double rate : {1.0, 10.0, 300.0})
@@ -107,4 +114,39 @@ TEST(Reverb, AnyRateGivesLinesToRun)
             EXPECT_TRUE(std::isfinite(right[i]));
         }
     }
+}
+
+TEST(VectorPaths, ReverbGivesTheSameBitsOnEverySet)
+{
+    // Full runs of sixteen samples and shorter ones, under every instruction set.
+    std::vector<std::vector<float>> outputs;
+    Velk::forEachVectorIsa(
+        [&](Velk::VectorIsa)
+        {
+            Velk::Reverb reverb;
+            reverb.setSampleRate(44100.0);
+            juce::Reverb::Parameters params;
+            params.roomSize = 0.9f;
+            params.width = 0.7f;
+            reverb.setParameters(params);
+            juce::Random random(8);
+            std::vector<float> out;
+            float left[300], right[300];
+            for (int block = 0; block < 200; ++block)
+            {
+                const int n = 1 + random.nextInt(300);
+                for (int i = 0; i < n; ++i)
+                {
+                    left[i] = random.nextFloat() - 0.5f;
+                    right[i] = random.nextFloat() - 0.5f;
+                }
+                reverb.processStereo(left, right, n);
+                out.insert(out.end(), left, left + n);
+                out.insert(out.end(), right, right + n);
+            }
+            outputs.push_back(std::move(out));
+        });
+    for (size_t k = 1; k < outputs.size(); ++k)
+        expectSameBits(outputs[k].data(), outputs[0].data(), static_cast<int>(outputs[0].size()), "output",
+                       0);
 }

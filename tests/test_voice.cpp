@@ -1,4 +1,5 @@
 #include "AudioChecks.h"
+#include "VectorPaths.h"
 
 #include "core/VoiceLanes.h"
 
@@ -507,7 +508,13 @@ TEST(Voice, LineFiltersShapeTheirSetOnly)
     }
 }
 
-TEST(Voice, FastPathMatchesTheLiteralForm)
+// The lanes under each vector instruction set.
+class VoiceOnEveryPath : public OnEveryVectorPath
+{
+};
+VELK_ON_EVERY_VECTOR_PATH(VoiceOnEveryPath);
+
+TEST_P(VoiceOnEveryPath, FastPathMatchesTheLiteralForm)
 {
     // The render path carries the harmonic sines on a rotating phasor, runs in
     // vector lanes and saturates with its own tanh; it must sound as the
@@ -562,7 +569,7 @@ TEST(Voice, FastPathMatchesTheLiteralForm)
     EXPECT_LT(worst, 1e-5);
 }
 
-TEST(Voice, VoicesSideBySideSoundAsEachAlone)
+TEST_P(VoiceOnEveryPath, VoicesSideBySideSoundAsEachAlone)
 {
     // The processor renders its voices one per vector lane, and keeps them in
     // the lanes from call to call. Each lane must give exactly what the voice

@@ -13,6 +13,7 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   zlib1g-dev libpng-dev libjpeg-dev
   liblilv-dev lilv-utils sordi xvfb xauth x11-utils fonts-dejavu-core
+  g++-aarch64-linux-gnu
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: an optimised build with the plug-ins,
-# then the tests and fuzz targets again under AddressSanitizer and UBSan.
+# Builds everything and runs all tests: an optimised build with the plug-ins
+# (its tests under every vector instruction set the machine has), a compile
+# check of the vector kernels for arm64, then the tests and fuzz targets again
+# under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -10,6 +12,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The vector kernels' files for arm64, where only the plain path exists (the
+# build above compiled them without the x86 kernels too: velk_plain_kernels).
+bash tools/check_arm64.sh build
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
