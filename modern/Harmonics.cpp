@@ -142,9 +142,52 @@ void Harmonics::paint(juce::Graphics& g)
 {
     const auto geo = plot();
     const float pw = geo.pw, ph = geo.ph, b = geo.bottom, s = geo.slot;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     g.setColour(well);
     g.fillRoundedRectangle(22.0f, 2.0f, pw + 8.0f, ph + 8.0f, 6.0f);
+
+    const float m = processor.liveMorph.load();
+    float amounts[2][16];
+    for (int k = 0; k < 16; ++k)
+    {
+        amounts[0][k] = value(k);
+        amounts[1][k] = value(16 + k);
+    }
+    const auto slotX = [&](int k) { return left + (float)k * s; };
+    const float bw = 0.35f * s;
+    const float offsets[2] = {0.14f, 0.51f};
+    const bool edited[2] = {editA, !editA};
+    juce::Colour colours[2], tracks[2];
+    for (int set = 0; set < 2; ++set)
+    {
+        const bool e = edited[set];
+        colours[set] = (set == 0 ? colourA : colourB)
+                           .withMultipliedSaturation(e ? 1.0f : 0.45f)
+                           .withMultipliedAlpha(e ? 1.0f : 0.4f);
+        tracks[set] = colours[set].withMultipliedAlpha(e ? 0.14f : 0.06f);
+    }
+    const auto trackX = [&](int set, int k) { return slotX(k) + offsets[set] * s; };
+
+    // The 32 see-through tracks run the plot's full height, and blending them
+    // as paths cost more than the rest of the paint. Their straight middles are
+    // filled as rectangles in the solid colour they make over the well; the
+    // grid lines go over those with the tracks blended over them again, and
+    // only the rounded ends are blended as paths, all in the order that
+    // blending the whole tracks over the grid would give.
+    const float cornerY = juce::jmin(2.0f, ph * 0.5f);
+    const float middleTop = std::ceil((top + 2.0f * cornerY) * scale - 0.001f) / scale;
+    const float middleBottom = std::floor((b - 2.0f * cornerY) * scale + 0.001f) / scale;
+    const bool split = middleBottom > middleTop;
+    if (split)
+        for (int set = 0; set < 2; ++set)
+        {
+            auto under = well.getPixelARGB();
+            under.blend(tracks[set].getPixelARGB());
+            g.setColour(juce::Colour(under));
+            for (int k = 0; k < 16; ++k)
+                g.fillRect(juce::Rectangle<float>(trackX(set, k), middleTop, bw, middleBottom - middleTop));
+        }
 
     g.setFont(mono(9.5f));
     for (int v = 0; v <= 10; v += 2)
@@ -154,6 +197,14 @@ void Harmonics::paint(juce::Graphics& g)
         {
             g.setColour(grid);
             g.fillRect(left, (float)y, pw, 1.0f);
+            const float y0 = juce::jmax((float)y, middleTop), y1 = juce::jmin((float)y + 1.0f, middleBottom);
+            if (split && y1 > y0)
+                for (int set = 0; set < 2; ++set)
+                {
+                    g.setColour(tracks[set]);
+                    for (int k = 0; k < 16; ++k)
+                        g.fillRect(juce::Rectangle<float>(trackX(set, k), y0, bw, y1 - y0));
+                }
         }
         g.setColour(faint);
         g.drawText(juce::String(v), juce::Rectangle<int>(0, y - 6, 20, 12), juce::Justification::centredRight,
@@ -161,45 +212,47 @@ void Harmonics::paint(juce::Graphics& g)
     }
 
     // Slots never overlap one another, so each kind of shape is filled for
-    // all 16 slots at once: the tracks, then the bars, then the markers.
-    const float m = processor.liveMorph.load();
-    float a[16], bv[16];
-    for (int k = 0; k < 16; ++k)
+    // all 16 slots at once: the tracks' ends, then the bars, then the markers.
+    for (int set = 0; set < 2; ++set)
     {
-        a[k] = value(k);
-        bv[k] = value(16 + k);
-    }
-    const auto slotX = [&](int k) { return left + (float)k * s; };
-    const auto drawSet = [&](juce::Colour base, bool edited, float offset, const float* amounts)
-    {
-        const auto c =
-            base.withMultipliedSaturation(edited ? 1.0f : 0.45f).withMultipliedAlpha(edited ? 1.0f : 0.4f);
-        const float bw = 0.35f * s;
-        juce::Path tracks;
-        for (int k = 0; k < 16; ++k)
-            tracks.addRoundedRectangle(slotX(k) + offset * s, top, bw, ph, 2.0f);
-        g.setColour(c.withMultipliedAlpha(edited ? 0.14f : 0.06f));
-        g.fillPath(tracks);
+        const float cornerX = juce::jmin(2.0f, bw * 0.5f);
+        juce::Path ends;
         for (int k = 0; k < 16; ++k)
         {
-            const float h = amounts[k] * ph / 10.0f;
+            const float x = trackX(set, k);
+            if (split)
+            {
+                ends.addRoundedRectangle(x, top, bw, middleTop - top, cornerX, cornerY, true, true, false,
+                                         false);
+                ends.addRoundedRectangle(x, middleBottom, bw, b - middleBottom, cornerX, cornerY, false,
+                                         false, true, true);
+            }
+            else
+                ends.addRoundedRectangle(x, top, bw, ph, 2.0f);
+        }
+        g.setColour(tracks[set]);
+        g.fillPath(ends);
+
+        const auto c = colours[set];
+        for (int k = 0; k < 16; ++k)
+        {
+            const float h = amounts[set][k] * ph / 10.0f;
             if (h > 0.5f)
             {
-                const float bx = slotX(k) + offset * s, t = b - h;
+                const float bx = trackX(set, k), t = b - h;
                 g.setGradientFill(
                     juce::ColourGradient(c, bx, t, c.withMultipliedBrightness(0.55f), bx, b, false));
                 g.fillRoundedRectangle(bx, t, bw, b - t, 2.0f);
             }
         }
-    };
-    drawSet(colourA, editA, 0.14f, a);
-    drawSet(colourB, !editA, 0.51f, bv);
+    }
 
     // Where the newest voice's blend of the two sets stands.
     juce::Path markers;
     for (int k = 0; k < 16; ++k)
     {
-        const float blend = juce::jlimit(0.0f, 10.0f, (a[k] * m + bv[k] * (10.0f - m)) * 0.1f);
+        const float blend =
+            juce::jlimit(0.0f, 10.0f, (amounts[0][k] * m + amounts[1][k] * (10.0f - m)) * 0.1f);
         markers.addRoundedRectangle(slotX(k) + 0.1f * s, b - blend * ph / 10.0f - 1.0f, 0.8f * s, 2.0f, 1.0f);
     }
     g.setColour(bright);
