@@ -142,7 +142,7 @@ void Harmonics::paint(juce::Graphics& g)
 {
     const auto geo = plot();
     const float pw = geo.pw, ph = geo.ph, b = geo.bottom, s = geo.slot;
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float scale = juce::jmax(g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
 
     g.setColour(well);
     g.fillRoundedRectangle(22.0f, 2.0f, pw + 8.0f, ph + 8.0f, 6.0f);
