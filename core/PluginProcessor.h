@@ -42,6 +42,8 @@ public:
     void changeProgramName(int index, const juce::String& newName) override;
     void storeCurrent(const juce::String& name, float trim);
     void selectFactoryBank(int);
+    // The current bank's name, read under bankLock.
+    juce::String bankName() const;
 
     // Host state
     void getStateInformation(juce::MemoryBlock& destData) override;
@@ -68,6 +70,10 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* rawValues[Velk::numParams] = {};
     Velk::Bank bank;
+    // Held while the bank is replaced or its names change, and while they are
+    // read: a host may restore a state on its own thread while the editor's
+    // timer reads the names.
+    mutable juce::CriticalSection bankLock;
     int bankIndex = 0;
     bool bankModified = false;
     std::atomic<int> currentProgram{0};

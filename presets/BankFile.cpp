@@ -34,7 +34,10 @@ bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
     if (!Velk::readBank(data.getData(), data.getSize(), file.getFileNameWithoutExtension(), loaded, error))
         return false;
 
-    bank = std::move(loaded);
+    {
+        const juce::ScopedLock lock(bankLock);
+        bank = std::move(loaded);
+    }
     bankIndex = -1;
     bankModified = true;
     setCurrentProgram(0);
@@ -45,15 +48,18 @@ bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
 void VelkProcessor::saveBankFile(const juce::File& file)
 {
     const int index = currentProgram.load();
-    if ((unsigned)index < (unsigned)bank.patches.size())
+    juce::MemoryBlock bytes;
     {
-        auto& values = bank.patches[(size_t)index].values;
-        values.resize(Velk::numParams);
-        for (int row = 0; row < Velk::numParams; ++row)
-            values[(size_t)row] = rawValues[row]->load();
+        const juce::ScopedLock lock(bankLock);
+        if ((unsigned)index < (unsigned)bank.patches.size())
+        {
+            auto& values = bank.patches[(size_t)index].values;
+            values.resize(Velk::numParams);
+            for (int row = 0; row < Velk::numParams; ++row)
+                values[(size_t)row] = rawValues[row]->load();
+        }
+        bytes = Velk::writeBank(bank, index);
     }
-
-    const auto bytes = Velk::writeBank(bank, index);
     Velk::writeThroughTemporary(file, juce::TemporaryFile::useHiddenFile, 8192,
                                 [&bytes](juce::OutputStream& out)
                                 { out.write(bytes.getData(), bytes.getSize()); });

@@ -53,6 +53,7 @@ void VelkProcessor::getStateInformation(juce::MemoryBlock& destData)
     state.setProperty(viewId, classicView.load() ? "classic" : "modern", nullptr);
     if (bankModified)
     {
+        const juce::ScopedLock lock(bankLock);
         state.setProperty(bankNameId, bank.name, nullptr);
         state.setProperty(bankDataId, Velk::bankToText(bank), nullptr);
         state.setProperty(bankTrimsId, Velk::trimsToText(bank), nullptr);
@@ -81,6 +82,7 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
         const auto& builtIn = Velk::factoryBanks();
         if ((unsigned)index < (unsigned)builtIn.size())
         {
+            const juce::ScopedLock lock(bankLock);
             bank = builtIn[(size_t)index];
             bankIndex = index;
             bankModified = false;
@@ -92,6 +94,7 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
         Velk::applyTrimsText(text(bankTrimsId), programs);
         if (!programs.empty())
         {
+            const juce::ScopedLock lock(bankLock);
             bank.patches = std::move(programs);
             bank.name = text(bankNameId);
             bankModified = true;
@@ -99,7 +102,7 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
         bankIndex = integer(bankId, -1);
     }
 
-    const int last = juce::jmax(0, (int)bank.patches.size() - 1);
+    const int last = juce::jmax(0, getNumPrograms() - 1);
     currentProgram.store(juce::jlimit(0, last, integer(programId, 0)));
     currentTrim.store(tree.hasProperty(trimId) ? Velk::finiteOr(Velk::readNumber(text(trimId)), 1.0f) : 1.0f);
     classicView.store(tree.getProperty(viewId, "modern").toString() == "classic");

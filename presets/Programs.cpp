@@ -12,7 +12,14 @@ void announceProgramChange(juce::AudioProcessor& processor)
 
 int VelkProcessor::getNumPrograms()
 {
+    const juce::ScopedLock lock(bankLock);
     return (int)bank.patches.size();
+}
+
+juce::String VelkProcessor::bankName() const
+{
+    const juce::ScopedLock lock(bankLock);
+    return bank.name;
 }
 
 int VelkProcessor::getCurrentProgram()
@@ -22,10 +29,13 @@ int VelkProcessor::getCurrentProgram()
 
 void VelkProcessor::setCurrentProgram(int index)
 {
-    if ((unsigned)index >= (unsigned)bank.patches.size())
-        return;
-
-    const auto& patch = bank.patches[(size_t)index];
+    Velk::Patch patch;
+    {
+        const juce::ScopedLock lock(bankLock);
+        if ((unsigned)index >= (unsigned)bank.patches.size())
+            return;
+        patch = bank.patches[(size_t)index];
+    }
     currentProgram.store(index);
     currentTrim.store(patch.trim);
     for (int row = 0; row < Velk::numParams; ++row)
@@ -35,6 +45,7 @@ void VelkProcessor::setCurrentProgram(int index)
 
 const juce::String VelkProcessor::getProgramName(int index)
 {
+    const juce::ScopedLock lock(bankLock);
     if ((unsigned)index >= (unsigned)bank.patches.size())
         return {};
     return bank.patches[(size_t)index].name;
@@ -42,9 +53,12 @@ const juce::String VelkProcessor::getProgramName(int index)
 
 void VelkProcessor::changeProgramName(int index, const juce::String& newName)
 {
-    if ((unsigned)index >= (unsigned)bank.patches.size())
-        return;
-    bank.patches[(size_t)index].name = newName.substring(0, maxNameLength);
+    {
+        const juce::ScopedLock lock(bankLock);
+        if ((unsigned)index >= (unsigned)bank.patches.size())
+            return;
+        bank.patches[(size_t)index].name = newName.substring(0, maxNameLength);
+    }
     bankModified = true;
     announceProgramChange(*this);
 }
@@ -52,15 +66,18 @@ void VelkProcessor::changeProgramName(int index, const juce::String& newName)
 void VelkProcessor::storeCurrent(const juce::String& name, float trim)
 {
     const int index = currentProgram.load();
-    if ((unsigned)index >= (unsigned)bank.patches.size())
-        return;
+    {
+        const juce::ScopedLock lock(bankLock);
+        if ((unsigned)index >= (unsigned)bank.patches.size())
+            return;
 
-    auto& patch = bank.patches[(size_t)index];
-    patch.values.resize(Velk::numParams);
-    for (int row = 0; row < Velk::numParams; ++row)
-        patch.values[(size_t)row] = rawValues[row]->load();
-    patch.name = name.substring(0, maxNameLength);
-    patch.trim = trim;
+        auto& patch = bank.patches[(size_t)index];
+        patch.values.resize(Velk::numParams);
+        for (int row = 0; row < Velk::numParams; ++row)
+            patch.values[(size_t)row] = rawValues[row]->load();
+        patch.name = name.substring(0, maxNameLength);
+        patch.trim = trim;
+    }
     currentTrim.store(trim);
     bankModified = true;
     announceProgramChange(*this);
@@ -68,7 +85,10 @@ void VelkProcessor::storeCurrent(const juce::String& name, float trim)
 
 void VelkProcessor::selectFactoryBank(int)
 {
-    bank = Velk::factoryBanks().front();
+    {
+        const juce::ScopedLock lock(bankLock);
+        bank = Velk::factoryBanks().front();
+    }
     bankIndex = 0;
     bankModified = false;
     setCurrentProgram(0);

@@ -3,11 +3,15 @@
 // image. Everything here runs headless.
 #pragma once
 
+#include "editor/Alerts.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace juce
 {
@@ -105,6 +109,24 @@ inline juce::MouseWheelDetails wheel(float deltaX, float deltaY)
     w.isInertial = false;
     return w;
 }
+
+// Records the editor's warnings and questions instead of showing windows,
+// while it lives; questions are answered with `answer`.
+struct RecordedAlerts : Velk::Alerts::Reporter
+{
+    std::vector<juce::String> warnings, questions;
+    bool answer = true;
+
+    RecordedAlerts() { Velk::Alerts::setReporter(this); }
+    ~RecordedAlerts() override { Velk::Alerts::setReporter(nullptr); }
+
+    void warn(const juce::String& message) override { warnings.push_back(message); }
+    void ask(const juce::String& question, const juce::String&, std::function<void(bool)> reply) override
+    {
+        questions.push_back(question);
+        reply(answer);
+    }
+};
 
 // The component painted as the screen would show it, at `scale` (children included).
 inline juce::Image paint(juce::Component& c, float scale = 1.0f)

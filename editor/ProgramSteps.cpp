@@ -1,0 +1,52 @@
+#include "editor/ProgramSteps.h"
+
+#include "core/PluginProcessor.h"
+
+int Velk::steppedProgram(int count, int current, int step)
+{
+    if (count <= 0)
+        return -1;
+    const auto n = (juce::int64)count;
+    auto r = ((juce::int64)current + step) % n;
+    if (r < 0)
+        r += n;
+    return (int)r;
+}
+
+void Velk::stepProgram(VelkProcessor& processor, int step)
+{
+    const int next = steppedProgram(processor.getNumPrograms(), processor.getCurrentProgram(), step);
+    if (next >= 0)
+        processor.setCurrentProgram(next);
+}
+
+juce::PopupMenu Velk::programMenu(VelkProcessor& processor, const std::function<juce::String(int)>& itemText)
+{
+    juce::PopupMenu menu;
+    const int current = processor.getCurrentProgram();
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        if (i > 0 && i % programMenuColumn == 0)
+            menu.addColumnBreak();
+        menu.addItem(i + 1, itemText(i), true, i == current);
+    }
+    return menu;
+}
+
+void Velk::programPicked(VelkProcessor& processor, int result)
+{
+    if (result >= 1)
+        processor.setCurrentProgram(result - 1);
+}
+
+void Velk::showMenuFor(juce::Component& owner, juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                       std::function<void(int)> picked)
+{
+    menu.showMenuAsync(
+        options,
+        [safe = juce::Component::SafePointer<juce::Component>(&owner), picked = std::move(picked)](int result)
+        {
+            if (safe != nullptr)
+                picked(result);
+        });
+}
