@@ -16,6 +16,9 @@ enum class Character : int
     Morph = 6
 };
 
+// The octave step of an Octave value (0 is two octaves down), before clamping.
+int octaveStep(float octave);
+
 // True when the harmonics move: a strong wave envelope that is slow to rise or
 // to fall, or a strong LFO on the morph.
 bool isModulated(const std::vector<float>& values);
