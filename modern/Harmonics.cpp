@@ -1,0 +1,197 @@
+#include "modern/Harmonics.h"
+
+#include "modern/Wave.h"
+
+#include <cmath>
+
+namespace Modern
+{
+namespace
+{
+constexpr float left = 26.0f; // room for the scale
+constexpr float top = 6.0f;
+
+float quantised(float v)
+{
+    return v < 0.0f ? 0.0f : std::round(juce::jmin(v, 10.0f) * 100.0f) / 100.0f;
+}
+} // namespace
+
+Harmonics::Harmonics(VelkProcessor& p) : processor(p)
+{
+    const auto& ids = Velk::ids();
+    for (int i = 0; i < 32; ++i)
+    {
+        rows[i] = ids[i];
+        auto* parameter = processor.parameters.getParameter(Velk::paramDef(rows[i]).id);
+        attachments.push_back(std::make_unique<juce::ParameterAttachment>(
+            *parameter, [this](float) { repaint(); }, nullptr));
+    }
+    inGesture.assign(32, false);
+    setActive(true);
+}
+
+Harmonics::~Harmonics()
+{
+    // Destroyed in the middle of a stroke: the host must not keep open gestures.
+    endStroke();
+}
+
+Harmonics::Plot Harmonics::plot() const
+{
+    const float pw = juce::jmax((float)getWidth() - left, 0.0f);
+    const float ph = juce::jmax(juce::jmax((float)getHeight() - top, 0.0f) - 20.0f, 0.0f);
+    return {pw, ph, top + ph, pw / 16.0f};
+}
+
+float Harmonics::value(int i) const
+{
+    return rows[i] < 0 ? 0.0f : processor.rawValues[rows[i]]->load();
+}
+
+void Harmonics::setActive(bool e)
+{
+    const bool old = editA;
+    editA = e;
+    setTooltip(juce::String("Drag across the bars to draw the ") + (e ? "A (red)" : "B (green)") +
+               " harmonics. Double-click a bar to clear it. Click or draw on the other wave to edit " +
+               (e ? "B." : "A."));
+    repaint();
+    if (old != e && onChange)
+        onChange();
+}
+
+void Harmonics::strokeWrite(int i, float v)
+{
+    const float q = quantised(v);
+    if (!inGesture[(size_t)i])
+    {
+        if (std::abs(value(i) - q) < 0.005f)
+            return;
+        attachments[(size_t)i]->beginGesture();
+        inGesture[(size_t)i] = true;
+    }
+    attachments[(size_t)i]->setValueAsPartOfGesture(q);
+}
+
+void Harmonics::endStroke()
+{
+    for (size_t i = 0; i < inGesture.size(); ++i)
+        if (inGesture[i])
+        {
+            attachments[i]->endGesture();
+            inGesture[i] = false;
+        }
+}
+
+void Harmonics::paintAt(juce::Point<float> p)
+{
+    const auto g = plot();
+    if (g.slot > 0.0f && g.ph > 0.0f)
+    {
+        const float u0 = (lastPos.x - left) / g.slot - 0.5f;
+        const float u1 = (p.x - left) / g.slot - 0.5f;
+        const int k0 = juce::jlimit(0, 15, juce::roundToInt(juce::jmin(u0, u1)));
+        const int k1 = juce::jlimit(0, 15, juce::roundToInt(juce::jmax(u0, u1)));
+        const float vStart = juce::jlimit(0.0f, 10.0f, (g.bottom - lastPos.y) / g.ph * 10.0f);
+        const float vEnd = juce::jlimit(0.0f, 10.0f, (g.bottom - p.y) / g.ph * 10.0f);
+        const int base = editA ? 0 : 16;
+        for (int k = k0; k <= k1; ++k)
+        {
+            const float t =
+                std::abs(u1 - u0) < 0.001f ? 1.0f : juce::jlimit(0.0f, 1.0f, ((float)k - u0) / (u1 - u0));
+            strokeWrite(base + k, vStart + t * (vEnd - vStart));
+        }
+    }
+    lastPos = p;
+}
+
+void Harmonics::mouseDown(const juce::MouseEvent& e)
+{
+    dragging = true;
+    lastPos = e.position;
+    paintAt(e.position);
+}
+
+void Harmonics::mouseDrag(const juce::MouseEvent& e)
+{
+    if (dragging)
+        paintAt(e.position);
+}
+
+void Harmonics::mouseUp(const juce::MouseEvent&)
+{
+    endStroke();
+    dragging = false;
+}
+
+void Harmonics::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    const auto g = plot();
+    const int k = g.slot > 0.0f ? juce::jlimit(0, 15, (int)((e.position.x - left) / g.slot)) : 0;
+    const int i = (editA ? 0 : 16) + k;
+    // The double-click's own press drew on this bar and holds its gesture
+    // open: clear it inside that gesture rather than nesting a second one.
+    if (inGesture[(size_t)i])
+        attachments[(size_t)i]->setValueAsPartOfGesture(0.0f);
+    else
+        attachments[(size_t)i]->setValueAsCompleteGesture(0.0f);
+}
+
+void Harmonics::paint(juce::Graphics& g)
+{
+    const auto geo = plot();
+    const float pw = geo.pw, ph = geo.ph, b = geo.bottom, s = geo.slot;
+
+    g.setColour(well);
+    g.fillRoundedRectangle(22.0f, 2.0f, pw + 8.0f, ph + 8.0f, 6.0f);
+
+    g.setFont(mono(9.5f));
+    for (int v = 0; v <= 10; v += 2)
+    {
+        const int y = (int)(b - ph * (float)v / 10.0f);
+        if (pw > 0.0f)
+        {
+            g.setColour(grid);
+            g.fillRect(left, (float)y, pw, 1.0f);
+        }
+        g.setColour(faint);
+        g.drawText(juce::String(v), juce::Rectangle<int>(0, y - 6, 20, 12), juce::Justification::centredRight,
+                   false);
+    }
+
+    const float m = processor.liveMorph.load();
+    g.setFont(mono(10.0f));
+    for (int k = 0; k < 16; ++k)
+    {
+        const float x = left + (float)k * s;
+        const float a = value(k), bv = value(16 + k);
+        const auto drawSet = [&](juce::Colour base, bool edited, float offset, float amount)
+        {
+            const auto c = base.withMultipliedSaturation(edited ? 1.0f : 0.45f)
+                               .withMultipliedAlpha(edited ? 1.0f : 0.4f);
+            const float bx = x + offset * s, bw = 0.35f * s;
+            g.setColour(c.withMultipliedAlpha(edited ? 0.14f : 0.06f));
+            g.fillRoundedRectangle(bx, top, bw, ph, 2.0f);
+            const float h = amount * ph / 10.0f;
+            if (h > 0.5f)
+            {
+                const float t = b - h;
+                g.setGradientFill(
+                    juce::ColourGradient(c, bx, t, c.withMultipliedBrightness(0.55f), bx, b, false));
+                g.fillRoundedRectangle(bx, t, bw, b - t, 2.0f);
+            }
+        };
+        drawSet(colourA, editA, 0.14f, a);
+        drawSet(colourB, !editA, 0.51f, bv);
+
+        const float blend = juce::jlimit(0.0f, 10.0f, (a * m + bv * (10.0f - m)) * 0.1f);
+        g.setColour(bright);
+        g.fillRoundedRectangle(x + 0.1f * s, b - blend * ph / 10.0f - 1.0f, 0.8f * s, 2.0f, 1.0f);
+
+        g.setColour(muted);
+        g.drawText(juce::String(k + 1), juce::Rectangle<int>((int)x, (int)b + 5, (int)s, 14),
+                   juce::Justification::centred, false);
+    }
+}
+} // namespace Modern
