@@ -81,6 +81,9 @@ void Panel::paint(juce::Graphics& g)
     for (const auto& c : cards)
     {
         const auto b = c.bounds;
+        // A tick repaints small areas; cards outside them cost nothing.
+        if (!g.clipRegionIntersects(b.getSmallestIntegerContainer()))
+            continue;
         g.setColour(cardFill);
         g.fillRoundedRectangle(b, 8.0f);
         g.setColour(border);

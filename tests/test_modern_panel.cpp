@@ -251,6 +251,18 @@ TEST_F(ModernPanel, ChildrenFollowTheLayout)
     }
 }
 
+TEST_F(ModernPanel, KnobsAndPadsKeepTheirSizeWhateverTheRectangle)
+{
+    auto* k = panel.make<Modern::Knob>({10, 20, 5, 500}, p, Velk::ids()[R::volume], juce::String("Volume"));
+    EXPECT_EQ(k->getBounds(), juce::Rectangle<int>(10, 20, 52, 66));
+    auto* pad = panel.make<Modern::WavePad>({30, 40, 1, 1}, *panel.harmonics, true);
+    EXPECT_EQ(pad->getBounds(), juce::Rectangle<int>(30, 40, 276, 110));
+    auto* d = panel.make<Modern::Display>({1, 2, 3, 4}, [](juce::Graphics&, juce::Rectangle<float>) {});
+    EXPECT_EQ(d->getBounds(), juce::Rectangle<int>(1, 2, 3, 4));
+    // The latest child lies on top.
+    EXPECT_EQ(panel.getIndexOfChildComponent(d), panel.getIndexOfChildComponent(pad) + 1);
+}
+
 TEST_F(ModernPanel, EveryParameterHasOneControl)
 {
     std::multiset<int> rows;
