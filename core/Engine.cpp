@@ -255,14 +255,14 @@ void VelkProcessor::publishLiveValues()
     {
         const auto& v = voices[newest];
         liveMorph.store(v.morph > 0.0f ? v.morph : 0.0f);
-        voicesActive.store(true);
+        anyVoiceSounding.store(true);
         liveCents[0].store(v.cents[0], std::memory_order_relaxed);
         liveCents[1].store(v.cents[1], std::memory_order_relaxed);
     }
     else
     {
         liveMorph.store(0.0f);
-        voicesActive.store(false);
+        anyVoiceSounding.store(false);
         liveCents[0].store(0.0f, std::memory_order_relaxed);
         liveCents[1].store(0.0f, std::memory_order_relaxed);
     }

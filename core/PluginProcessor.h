@@ -61,7 +61,7 @@ public:
     void buildSettings(Velk::Settings& s) const;
 
     // True while any voice sounds; lock-free, for the editors.
-    bool anyVoiceActive() const { return voicesActive.load(); }
+    bool anyVoiceActive() const { return anyVoiceSounding.load(); }
 
     // Members, in declaration order.
     bool outputDcBlock = true;
@@ -80,7 +80,7 @@ public:
     std::atomic<float> currentTrim{1.0f};
     std::atomic<float> liveMorph{0.0f};
     std::atomic<float> liveCents[2] = {{0.0f}, {0.0f}};
-    std::atomic<bool> voicesActive{false};
+    std::atomic<bool> anyVoiceSounding{false}; // published after every block; the editors read only this
 
 private:
     // Block processing

@@ -160,38 +160,55 @@ void Harmonics::paint(juce::Graphics& g)
                    false);
     }
 
+    // Slots never overlap one another, so each kind of shape is filled for
+    // all 16 slots at once: the tracks, then the bars, then the markers.
     const float m = processor.liveMorph.load();
-    g.setFont(mono(10.0f));
+    float a[16], bv[16];
     for (int k = 0; k < 16; ++k)
     {
-        const float x = left + (float)k * s;
-        const float a = value(k), bv = value(16 + k);
-        const auto drawSet = [&](juce::Colour base, bool edited, float offset, float amount)
+        a[k] = value(k);
+        bv[k] = value(16 + k);
+    }
+    const auto slotX = [&](int k) { return left + (float)k * s; };
+    const auto drawSet = [&](juce::Colour base, bool edited, float offset, const float* amounts)
+    {
+        const auto c =
+            base.withMultipliedSaturation(edited ? 1.0f : 0.45f).withMultipliedAlpha(edited ? 1.0f : 0.4f);
+        const float bw = 0.35f * s;
+        juce::Path tracks;
+        for (int k = 0; k < 16; ++k)
+            tracks.addRoundedRectangle(slotX(k) + offset * s, top, bw, ph, 2.0f);
+        g.setColour(c.withMultipliedAlpha(edited ? 0.14f : 0.06f));
+        g.fillPath(tracks);
+        for (int k = 0; k < 16; ++k)
         {
-            const auto c = base.withMultipliedSaturation(edited ? 1.0f : 0.45f)
-                               .withMultipliedAlpha(edited ? 1.0f : 0.4f);
-            const float bx = x + offset * s, bw = 0.35f * s;
-            g.setColour(c.withMultipliedAlpha(edited ? 0.14f : 0.06f));
-            g.fillRoundedRectangle(bx, top, bw, ph, 2.0f);
-            const float h = amount * ph / 10.0f;
+            const float h = amounts[k] * ph / 10.0f;
             if (h > 0.5f)
             {
-                const float t = b - h;
+                const float bx = slotX(k) + offset * s, t = b - h;
                 g.setGradientFill(
                     juce::ColourGradient(c, bx, t, c.withMultipliedBrightness(0.55f), bx, b, false));
                 g.fillRoundedRectangle(bx, t, bw, b - t, 2.0f);
             }
-        };
-        drawSet(colourA, editA, 0.14f, a);
-        drawSet(colourB, !editA, 0.51f, bv);
+        }
+    };
+    drawSet(colourA, editA, 0.14f, a);
+    drawSet(colourB, !editA, 0.51f, bv);
 
-        const float blend = juce::jlimit(0.0f, 10.0f, (a * m + bv * (10.0f - m)) * 0.1f);
-        g.setColour(bright);
-        g.fillRoundedRectangle(x + 0.1f * s, b - blend * ph / 10.0f - 1.0f, 0.8f * s, 2.0f, 1.0f);
-
-        g.setColour(muted);
-        g.drawText(juce::String(k + 1), juce::Rectangle<int>((int)x, (int)b + 5, (int)s, 14),
-                   juce::Justification::centred, false);
+    // Where the newest voice's blend of the two sets stands.
+    juce::Path markers;
+    for (int k = 0; k < 16; ++k)
+    {
+        const float blend = juce::jlimit(0.0f, 10.0f, (a[k] * m + bv[k] * (10.0f - m)) * 0.1f);
+        markers.addRoundedRectangle(slotX(k) + 0.1f * s, b - blend * ph / 10.0f - 1.0f, 0.8f * s, 2.0f, 1.0f);
     }
+    g.setColour(bright);
+    g.fillPath(markers);
+
+    g.setColour(muted);
+    g.setFont(mono(10.0f));
+    for (int k = 0; k < 16; ++k)
+        g.drawText(juce::String(k + 1), juce::Rectangle<int>((int)slotX(k), (int)b + 5, (int)s, 14),
+                   juce::Justification::centred, false);
 }
 } // namespace Modern
