@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "editor/ClassicEditor.h"
 
 VelkProcessor::VelkProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
@@ -51,9 +52,7 @@ bool VelkProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* VelkProcessor::createEditor()
 {
-    auto* editor = new juce::GenericAudioProcessorEditor(*this);
-    editor->setResizable(true, true);
-    return editor;
+    return new ClassicEditor(*this);
 }
 
 bool VelkProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

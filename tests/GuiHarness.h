@@ -128,6 +128,25 @@ struct RecordedAlerts : Velk::Alerts::Reporter
     }
 };
 
+// Counts the repaints a component asks for, from the moment countRepaints
+// attaches it (the component owns it). Nothing is painted through it.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    int count = 0;
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate(const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+};
+
+inline RepaintCounter& countRepaints(juce::Component& c)
+{
+    auto* counter = new RepaintCounter;
+    c.setCachedComponentImage(counter);
+    counter->count = 0; // attaching repaints once
+    return *counter;
+}
+
 // The component painted as the screen would show it, at `scale` (children included).
 inline juce::Image paint(juce::Component& c, float scale = 1.0f)
 {

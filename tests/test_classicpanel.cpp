@@ -1,0 +1,279 @@
+#include "FxbBuilder.h"
+#include "GuiHarness.h"
+#include "TempFolder.h"
+
+#include "core/PluginProcessor.h"
+#include "editor/ClassicEditor.h"
+#include "editor/VelkPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ClassicPanel : ::testing::Test
+{
+    VelkProcessor processor;
+
+    static std::vector<std::pair<juce::String, bool>> items(const juce::PopupMenu& menu)
+    {
+        std::vector<std::pair<juce::String, bool>> all;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            all.emplace_back(it.getItem().text, it.getItem().isTicked);
+        return all;
+    }
+};
+} // namespace
+
+TEST_F(ClassicPanel, ButtonBoundsWithAndWithoutASwitch)
+{
+    VelkPanel with(processor, [] {});
+    VelkPanel without(processor, nullptr);
+    struct Row
+    {
+        juce::TextButton VelkPanel::*button;
+        const char* text;
+        juce::Rectangle<int> withSwitch, withoutSwitch;
+    } rows[] = {
+        {&VelkPanel::prevButton, "<", {4, 353, 24, 20}, {4, 353, 24, 20}},
+        {&VelkPanel::nextButton, ">", {30, 353, 24, 20}, {30, 353, 24, 20}},
+        {&VelkPanel::patchButton, nullptr, {58, 353, 286, 20}, {58, 353, 390, 20}},
+        {&VelkPanel::loadBankButton, "Load Bank", {350, 353, 78, 20}, {454, 353, 78, 20}},
+        {&VelkPanel::saveBankButton, "Save Bank", {430, 353, 78, 20}, {534, 353, 78, 20}},
+        {&VelkPanel::loadPatchButton, "Load Patch", {514, 353, 78, 20}, {618, 353, 78, 20}},
+        {&VelkPanel::savePatchButton, "Save Patch", {594, 353, 78, 20}, {698, 353, 78, 20}},
+        {&VelkPanel::modernButton, "Modern panel", {680, 353, 96, 20}, {}},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.text != nullptr ? r.text : "patch label");
+        EXPECT_EQ((with.*r.button).getBounds(), r.withSwitch);
+        EXPECT_EQ((without.*r.button).getBounds(), r.withoutSwitch);
+        if (r.text != nullptr)
+        {
+            EXPECT_EQ((with.*r.button).getButtonText(), r.text);
+        }
+        EXPECT_TRUE((with.*r.button).isVisible());
+        EXPECT_EQ((without.*r.button).isVisible(), r.button != &VelkPanel::modernButton);
+        EXPECT_EQ((with.*r.button).findColour(juce::TextButton::buttonColourId), juce::Colour(0xff26282b));
+        EXPECT_EQ((with.*r.button).findColour(juce::TextButton::textColourOffId), juce::Colour(0xffd0c890));
+    }
+
+    int switched = 0;
+    VelkPanel counting(processor, [&switched] { ++switched; });
+    counting.modernButton.onClick();
+    EXPECT_EQ(switched, 1);
+}
+
+TEST_F(ClassicPanel, PicturesAndControlsFollowTheTable)
+{
+    VelkPanel panel(processor, nullptr);
+    EXPECT_EQ(panel.getWidth(), 780);
+    EXPECT_EQ(panel.getHeight(), 375);
+    ASSERT_EQ(panel.controls.size(), 75);
+    EXPECT_EQ(panel.underImages.size(), 2u);
+    EXPECT_EQ(panel.overImages.size(), 2u);
+
+    int control = 0, picture = 0;
+    for (const auto& row : Velk::controlDefs)
+    {
+        const juce::Rectangle<int> bounds(row.x, row.y, row.w, row.h);
+        if (juce::String(row.kind) == "image")
+        {
+            const auto& p =
+                picture < 2 ? panel.underImages[(size_t)picture] : panel.overImages[(size_t)picture - 2];
+            EXPECT_EQ(p.second, bounds) << row.image;
+            EXPECT_TRUE(p.first.isValid()) << row.image;
+            ++picture;
+            continue;
+        }
+        auto* c = panel.controls[control++];
+        EXPECT_EQ(c->getBounds(), bounds);
+        EXPECT_EQ(c->getParentComponent(), &panel);
+        EXPECT_EQ(c->kind, juce::String(row.kind));
+    }
+
+    // Controls in table order, a later one above an earlier one, then the buttons.
+    const int first = panel.getIndexOfChildComponent(panel.controls[0]);
+    for (int i = 1; i < panel.controls.size(); ++i)
+        EXPECT_EQ(panel.getIndexOfChildComponent(panel.controls[i]), first + i);
+    EXPECT_GT(panel.getIndexOfChildComponent(&panel.prevButton), first + 74);
+    EXPECT_LT(panel.getIndexOfChildComponent(&panel.prevButton),
+              panel.getIndexOfChildComponent(&panel.modernButton));
+}
+
+TEST_F(ClassicPanel, PaintShowsTheArtworkAndTheStrip)
+{
+    VelkPanel panel(processor, nullptr);
+    const auto image = GuiHarness::paint(panel);
+    ASSERT_EQ(image.getWidth(), 780);
+
+    // The strip's ground left of the first button.
+    EXPECT_EQ(image.getPixelAt(1, 362).getARGB(), 0xff111213u);
+
+    // The background picture, unscaled, wherever no control and no picture over them lies.
+    const auto& [background, area] = panel.underImages.front();
+    int compared = 0;
+    for (int y = 5; y < 350; y += 23)
+        for (int x = 5; x < 780; x += 37)
+        {
+            bool covered = false;
+            for (auto* c : panel.controls)
+                covered = covered || c->getBounds().contains(x, y);
+            for (const auto& over : panel.overImages)
+                covered = covered || over.second.contains(x, y);
+            for (size_t i = 1; i < panel.underImages.size(); ++i)
+                covered = covered || panel.underImages[i].second.contains(x, y);
+            if (covered || !area.contains(x, y))
+                continue;
+            const auto want = background.getPixelAt(x - area.getX(), y - area.getY());
+            if (want.getAlpha() != 255)
+                continue;
+            EXPECT_EQ(image.getPixelAt(x, y).getARGB(), want.getARGB()) << x << ", " << y;
+            ++compared;
+        }
+    EXPECT_GT(compared, 20);
+}
+
+TEST_F(ClassicPanel, LabelNamesTheProgramAndTheBank)
+{
+    processor.setCurrentProgram(4);
+    VelkPanel panel(processor, nullptr);
+    const auto name = processor.getProgramName(4);
+    EXPECT_EQ(panel.patchButton.getButtonText(), "5  " + name + "   (Velk (built in))");
+
+    processor.bank.name = "B";
+    panel.timerCallback();
+    EXPECT_EQ(panel.patchButton.getButtonText(), "5  " + name + "   (B)");
+
+    // A rename shows within one tick.
+    processor.changeProgramName(4, "Renamed");
+    panel.timerCallback();
+    EXPECT_EQ(panel.patchButton.getButtonText(), "5  Renamed   (B)");
+}
+
+TEST_F(ClassicPanel, EmptyBankShowsNoProgramAndStepsNowhere)
+{
+    TempFolder temp("velk_panel");
+    FxbBuilder b;
+    b.header().chunkStart(FxbBuilder::tableHandles(), 0);
+    for (int row = 0; row < Velk::numInheritedParams; ++row)
+        b.record(6, {});
+    juce::String error;
+    processor.setCurrentProgram(3);
+    ASSERT_TRUE(processor.loadBankFile(b.writeTo(temp.folder.getChildFile("Nothing.fxb")), error)) << error;
+
+    VelkPanel panel(processor, nullptr);
+    EXPECT_EQ(panel.patchButton.getButtonText(), "(Nothing)");
+    panel.prevButton.onClick();
+    panel.nextButton.onClick();
+    EXPECT_EQ(processor.getCurrentProgram(), 3);
+    EXPECT_TRUE(items(panel.programMenu()).empty());
+}
+
+TEST_F(ClassicPanel, TimerRepaintsOnlyWhatChanged)
+{
+    VelkPanel panel(processor, nullptr);
+    ArtControl* scope = nullptr;
+    for (auto* c : panel.controls)
+        if (c->kind == "scope")
+            scope = c;
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(panel.lastWaveLevel, 0.0f);
+
+    auto& scopeRepaints = GuiHarness::countRepaints(*scope);
+    auto& labelRepaints = GuiHarness::countRepaints(panel.patchButton);
+    for (int i = 0; i < 5; ++i)
+        panel.timerCallback();
+    EXPECT_EQ(scopeRepaints.count, 0);
+    EXPECT_EQ(labelRepaints.count, 0);
+
+    processor.liveMorph.store(0.005f); // within 0.01 of the last repaint
+    panel.timerCallback();
+    EXPECT_EQ(scopeRepaints.count, 0);
+    processor.liveMorph.store(4.0f);
+    panel.timerCallback();
+    panel.timerCallback();
+    EXPECT_EQ(scopeRepaints.count, 1);
+    EXPECT_EQ(labelRepaints.count, 0);
+
+    processor.setCurrentProgram(9);
+    panel.timerCallback();
+    panel.timerCallback();
+    EXPECT_EQ(labelRepaints.count, 1);
+    EXPECT_EQ(scopeRepaints.count, 1);
+}
+
+TEST_F(ClassicPanel, ButtonsStepAndMenusPick)
+{
+    VelkPanel panel(processor, nullptr);
+    panel.prevButton.onClick();
+    EXPECT_EQ(processor.getCurrentProgram(), 127);
+    panel.nextButton.onClick();
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+
+    processor.setCurrentProgram(33);
+    const auto programs = items(panel.programMenu());
+    ASSERT_EQ(programs.size(), 128u);
+    for (int i = 0; i < 128; ++i)
+    {
+        EXPECT_EQ(programs[(size_t)i].first, processor.getProgramName(i));
+        EXPECT_EQ(programs[(size_t)i].second, i == 33);
+    }
+    panel.programPicked(0);
+    EXPECT_EQ(processor.getCurrentProgram(), 33);
+    panel.programPicked(128);
+    EXPECT_EQ(processor.getCurrentProgram(), 127);
+}
+
+TEST_F(ClassicPanel, BuiltInBankItemTicksAndAlwaysReselects)
+{
+    TempFolder temp("velk_panel");
+    VelkPanel panel(processor, nullptr);
+    using Items = std::vector<std::pair<juce::String, bool>>;
+    EXPECT_EQ(items(panel.bankMenu()), (Items{{"Built-in bank", true}, {"Load bank file (.fxb)...", false}}));
+
+    // Chosen while already current, it still undoes a rename.
+    processor.setCurrentProgram(6);
+    processor.changeProgramName(6, "Renamed");
+    panel.bankPicked(1);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    EXPECT_EQ(processor.getProgramName(6), Velk::factoryBanks().front().patches[6].name);
+    EXPECT_FALSE(processor.bankModified);
+
+    const auto bank =
+        FxbBuilder::bank({u"One"}, [](int row, int) { return Velk::paramDefs[row].defaultValue; });
+    juce::String error;
+    ASSERT_TRUE(processor.loadBankFile(bank.writeTo(temp.folder.getChildFile("One.fxb")), error));
+    EXPECT_EQ(items(panel.bankMenu()),
+              (Items{{"Built-in bank", false}, {"Load bank file (.fxb)...", false}}));
+    panel.bankPicked(0);
+    EXPECT_EQ(processor.bankName(), "One");
+    panel.bankPicked(1);
+    EXPECT_EQ(processor.bankName(), "Velk (built in)");
+    EXPECT_EQ(processor.bankIndex, 0);
+}
+
+TEST_F(ClassicPanel, EditorShowsThePanelScaledAtItsAspect)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto* classic = dynamic_cast<ClassicEditor*>(editor.get());
+    ASSERT_NE(classic, nullptr);
+    EXPECT_EQ(editor->getWidth(), 780);
+    EXPECT_EQ(editor->getHeight(), 375);
+    EXPECT_TRUE(editor->isResizable());
+    EXPECT_FALSE(classic->panel.modernButton.isVisible());
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE(constrainer, nullptr);
+    EXPECT_EQ(constrainer->getMinimumWidth(), 390);
+    EXPECT_EQ(constrainer->getMinimumHeight(), 187);
+    EXPECT_EQ(constrainer->getMaximumWidth(), 1560);
+    EXPECT_EQ(constrainer->getMaximumHeight(), 750);
+    EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 780.0 / 375.0);
+
+    editor->setSize(1560, 750);
+    EXPECT_EQ(classic->panel.getBounds(), juce::Rectangle<int>(0, 0, 780, 375));
+    EXPECT_EQ(classic->panel.getTransform(), juce::AffineTransform::scale(2.0f));
+    EXPECT_EQ(editor->getLocalArea(&classic->panel, classic->panel.getLocalBounds()),
+              juce::Rectangle<int>(0, 0, 1560, 750));
+}
