@@ -17,6 +17,7 @@ void usage()
     std::puts("usage: velk_render [options] -o out.wav\n"
               "  --program N        built-in program 1..128 (default 1)\n"
               "  --patch FILE       a .velkpatch file instead of a program\n"
+              "  --trim X           output trim 1..6 (default the program's own)\n"
               "  --notes NAME       held | chord | arpeggio | nine (default held)\n"
               "  --note N           root note (default 60)\n"
               "  --midi FILE        a Standard MIDI File instead of a note script\n"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInit;
 
     int program = 1, root = 60, blockSize = 512;
-    double seconds = 2.0, tail = 1.0, rate = 44100.0;
+    double seconds = 2.0, tail = 1.0, rate = 44100.0, trim = 0.0;
     juce::String notes = "held", patchPath, midiPath, outPath;
 
     for (int i = 1; i < argc; ++i)
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
             program = value.getIntValue();
         else if (arg == "--patch")
             patchPath = value;
+        else if (arg == "--trim")
+            trim = value.getDoubleValue();
         else if (arg == "--notes")
             notes = value;
         else if (arg == "--note")
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
         }
     }
     if (outPath.isEmpty() || !(rate >= 8000.0 && rate <= 768000.0) || blockSize < 1 || !(seconds >= 0.0) ||
-        !(tail >= 0.0) || seconds + tail > 3600.0)
+        !(tail >= 0.0) || seconds + tail > 3600.0 || !(trim == 0.0 || (trim >= 1.0 && trim <= 6.0)))
     {
         usage();
         return 2;
@@ -107,6 +110,8 @@ int main(int argc, char** argv)
     processor.setCurrentProgram(program - 1);
     if (patchPath.isNotEmpty())
         processor.loadPatchFile(juce::File::getCurrentWorkingDirectory().getChildFile(patchPath));
+    if (trim > 0.0)
+        processor.currentTrim.store((float)trim);
 
     juce::MidiMessageSequence sequence;
     if (midiPath.isNotEmpty())
