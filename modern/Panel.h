@@ -67,6 +67,15 @@ public:
 
     // The Filter card's page: 0 Main, 1 Line A, 2 Line B.
     void showFilterPage(int page);
+    // The top bar's label of the current program: its number and name.
+    juce::String programLabel() const;
+    // The program menu and the file menu: built, shown, and their results.
+    juce::PopupMenu programMenu() const;
+    void patchMenu();
+    juce::PopupMenu fileItems() const;
+    void fileMenu();
+    void filePicked(int result);
+
     // The three copy actions of the Harmonics card.
     void copyAToB();
     void copyBToA();

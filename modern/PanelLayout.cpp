@@ -3,7 +3,6 @@
 #include "modern/Panel.h"
 
 #include "core/PluginProcessor.h"
-#include "editor/ProgramSteps.h"
 #include "modern/Choice.h"
 #include "modern/Graphs.h"
 #include "modern/Harmonics.h"
@@ -79,34 +78,7 @@ Choice::Options wholeOptions(std::initializer_list<const char*> captions)
     return o;
 }
 
-juce::String programLabel(VelkProcessor& p)
-{
-    const int c = p.getCurrentProgram();
-    return juce::String(c + 1).paddedLeft('0', 3) + "    " + p.getProgramName(c);
-}
 } // namespace
-
-void Panel::buildTopBar()
-{
-    auto action =
-        [this](juce::Rectangle<int> b, std::function<juce::String()> label, std::function<void()> click)
-    { make<Action>(b, std::move(label), std::move(click)); };
-    auto constant = [](const char* s) { return [s] { return juce::String(s); }; };
-
-    action({196, 16, 168, 28}, [this] { return processor.bankName(); }, {});
-    action({376, 16, 32, 28}, constant("<"), [this] { Velk::stepProgram(processor, -1); });
-    action({414, 16, 340, 28}, [this] { return programLabel(processor); }, {});
-    action({760, 16, 32, 28}, constant(">"), [this] { Velk::stepProgram(processor, 1); });
-    action({804, 16, 96, 28}, constant("Files..."), {});
-    action({932, 16, 104, 28}, constant("Random..."), {});
-    action({1042, 16, 70, 28}, constant("Vary"), {});
-    action({1124, 16, 140, 28}, constant("Original panel"),
-           [this]
-           {
-               if (onClassic)
-                   onClassic();
-           });
-}
 
 void Panel::buildHarmonics()
 {

@@ -451,3 +451,53 @@ TEST_F(ModernPanel, ChoicesShowTheirOptions)
                 EXPECT_EQ(choice->indexOf(c.value), c.index) << c.role << " " << c.value;
             }
 }
+
+TEST_F(ModernPanel, ProgramAndFileMenus)
+{
+    struct Item
+    {
+        juce::String text;
+        int id;
+        bool ticked;
+    };
+    auto items = [](const juce::PopupMenu& menu)
+    {
+        std::vector<Item> all;
+        int columnBreaks = 0;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            columnBreaks += item.shouldBreakAfter ? 1 : 0;
+            if (!item.isSeparator)
+                all.push_back({item.text, item.itemID, item.isTicked});
+        }
+        return std::make_pair(all, columnBreaks);
+    };
+
+    p.setCurrentProgram(9);
+    EXPECT_EQ(panel.programLabel(), "010    " + p.getProgramName(9));
+    const auto [programs, breaks] = items(panel.programMenu());
+    ASSERT_EQ(programs.size(), 128u);
+    EXPECT_EQ(breaks, 3); // four columns of 32
+    EXPECT_EQ(programs[0].text, "001  " + p.getProgramName(0));
+    EXPECT_EQ(programs[0].id, 1);
+    for (size_t i = 0; i < programs.size(); ++i)
+        EXPECT_EQ(programs[i].ticked, i == 9) << i;
+
+    const auto files = items(panel.fileItems()).first;
+    const std::vector<juce::String> texts = {"Built-in bank", "Load bank (.fxb)...", "Save bank (.fxb)...",
+                                             "Load patch...", "Save patch..."};
+    ASSERT_EQ(files.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        EXPECT_EQ(files[i].text, texts[i]);
+        EXPECT_EQ(files[i].id, (int)i + 1);
+        EXPECT_EQ(files[i].ticked, i == 0);
+    }
+    // A dismissed menu does nothing; "Built-in bank" brings it back at its first program.
+    panel.filePicked(0);
+    EXPECT_EQ(p.getCurrentProgram(), 9);
+    panel.filePicked(1);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_EQ(panel.chooser, nullptr);
+}
