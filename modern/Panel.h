@@ -7,6 +7,7 @@
 #include "modern/Display.h"
 #include "modern/Keys.h"
 #include "randomise/Options.h"
+#include "randomise/Result.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,6 +77,20 @@ public:
     void fileMenu();
     void filePicked(int result);
 
+    // The random menu, what its results do, and the one road every random
+    // change takes: the earlier sound onto the history, the result into the
+    // current program. The generator runs the randomiser.
+    using Generator = std::function<Velk::Randomise::Result()>;
+    juce::PopupMenu randomItems() const;
+    void randomMenu();
+    void randomPicked(int result);
+    // The "Vary" action: a medium variation that keeps the program's name.
+    void vary();
+    void randomise(const Generator& generator, bool keepName);
+    void undoRandom();
+    // The 82 live plain values in table order.
+    std::vector<float> liveValues() const;
+
     // The three copy actions of the Harmonics card.
     void copyAToB();
     void copyBToA();
@@ -119,6 +134,12 @@ private:
     void buildWave();
     void buildEnvelopes();
     void buildModulationAndEffects();
+
+    // The randomiser call behind a random menu item, from a snapshot taken
+    // now; empty for an item that makes no patch.
+    Generator generatorFor(int id, bool& keepName);
+    // Shows the wait cursor and randomises on the next message-loop pass.
+    void randomiseSoon(Generator generator, bool keepName);
 
     // A display drawn by `draw`, repainted on every tick.
     Display* display(juce::Rectangle<int> bounds, Display::Draw draw);

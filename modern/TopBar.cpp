@@ -37,9 +37,8 @@ void Panel::buildTopBar()
         {414, 16, 340, 28}, [this] { return programLabel(); }, [this] { patchMenu(); });
     action({760, 16, 32, 28}, constant(">"), [this] { Velk::stepProgram(processor, 1); });
     action({804, 16, 96, 28}, constant("Files..."), [this] { fileMenu(); });
-    // The random menu and "Vary" come with the randomise actions.
-    action({932, 16, 104, 28}, constant("Random..."), {});
-    action({1042, 16, 70, 28}, constant("Vary"), {});
+    action({932, 16, 104, 28}, constant("Random..."), [this] { randomMenu(); });
+    action({1042, 16, 70, 28}, constant("Vary"), [this] { vary(); });
     action({1124, 16, 140, 28}, constant("Original panel"),
            [this]
            {

@@ -52,3 +52,14 @@ TEST(ModernPanelMenus, FileMenuPicksOnlyWhileThePanelLives)
     EXPECT_EQ(pick(processor, open, 1, true), 7);
     EXPECT_EQ(pick(processor, open, 1, false), 0);
 }
+
+TEST(ModernPanelMenus, RandomMenuPicksOnlyWhileThePanelLives)
+{
+    VelkProcessor processor;
+    const auto open = [](Modern::Panel& panel) { panel.randomMenu(); };
+    const auto name = processor.getProgramName(0);
+    pick(processor, open, 5, true); // "Bass", with the panel gone
+    EXPECT_EQ(processor.getProgramName(0), name);
+    pick(processor, open, 5, false);
+    EXPECT_NE(processor.getProgramName(0), name);
+}
