@@ -101,7 +101,7 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     const int last = juce::jmax(0, (int)bank.patches.size() - 1);
     currentProgram.store(juce::jlimit(0, last, integer(programId, 0)));
-    currentTrim.store(tree.hasProperty(trimId) ? Velk::finiteOr(Velk::readNumber(text(trimId)), 1.0f) : 1.0f);
+    currentTrim.store(tree.hasProperty(trimId) ? Velk::heldTrim(Velk::readNumber(text(trimId))) : 1.0f);
     classicView.store(tree.getProperty(viewId, "modern").toString() == "classic");
 
     for (const auto* id : {&programId, &bankId, &bankNameId, &bankDataId, &bankTrimsId, &trimId, &viewId})

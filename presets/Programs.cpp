@@ -60,8 +60,8 @@ void VelkProcessor::storeCurrent(const juce::String& name, float trim)
     for (int row = 0; row < Velk::numParams; ++row)
         patch.values[(size_t)row] = rawValues[row]->load();
     patch.name = name.substring(0, maxNameLength);
-    patch.trim = trim;
-    currentTrim.store(trim);
+    patch.trim = Velk::heldTrim(trim);
+    currentTrim.store(patch.trim);
     bankModified = true;
     announceProgramChange(*this);
 }
