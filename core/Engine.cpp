@@ -51,6 +51,7 @@ void VelkProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBloc
     double sr = frameworkRate > 0.0 ? frameworkRate : rate;
     if (!(sr > 0.0) || !std::isfinite(sr))
         sr = 44100.0;
+    sr = std::max(sr, lowestSampleRate);
 
     const int n = std::max(maximumExpectedSamplesPerBlock, subBlockLength);
     if (mixBuffer.getNumChannels() != 1 || mixBuffer.getNumSamples() != n)

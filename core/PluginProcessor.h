@@ -19,6 +19,9 @@ class VelkProcessor : public juce::AudioProcessor
 public:
     static constexpr int numVoices = 9;
 
+    // Slower rates are prepared as this one.
+    static constexpr double lowestSampleRate = 1.0;
+
     VelkProcessor();
     ~VelkProcessor() override;
 
