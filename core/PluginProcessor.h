@@ -19,6 +19,10 @@ class VelkProcessor : public juce::AudioProcessor
 public:
     static constexpr int numVoices = 9;
 
+    // A block's host events past this many are dropped (notes, controllers and
+    // pitch bend; other messages do not count).
+    static constexpr int maxEventsPerBlock = 1024;
+
     // Slower rates are prepared as this one.
     static constexpr double lowestSampleRate = 1.0;
 
@@ -87,6 +91,7 @@ private:
         float vibratoAmount = 0.0f;
         int lfoWave = 0;
     };
+    void mergeMidi(const juce::MidiBuffer& hostEvents, int numSamples);
     void handleMidi(const juce::uint8* data, int numBytes, bool startNotes);
     void startNote(int note);
     void renderSubBlock(int first, int count, const Modulation& modulation);
