@@ -61,6 +61,9 @@ public:
     void saveBankFile(const juce::File& file);
     void savePatchFile(const juce::File& file);
     void loadPatchFile(const juce::File& file);
+    // A copy of the parameter tree that files and the state carry: all 82 rows,
+    // each with its live value.
+    juce::ValueTree savedParameterTree();
 
     // The snapshot of the live values in the voices' units.
     void buildSettings(Velk::Settings& s) const;

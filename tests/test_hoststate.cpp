@@ -436,3 +436,110 @@ TEST(UntrustedText, NumbersReadLikeTheFrameworkWithoutOverflow)
     EXPECT_EQ(readInteger("-2147483648"), std::numeric_limits<int>::min());
     EXPECT_EQ(readInteger("-99999999999"), std::numeric_limits<int>::min());
 }
+
+namespace
+{
+// The blob of `from` with the rows' children removed.
+juce::MemoryBlock withoutRows(VelkProcessor& from, const std::vector<int>& rows)
+{
+    auto xml = xmlOf(stateOf(from));
+    for (int row : rows)
+        while (auto* child = xml->getChildByAttribute("id", paramDef(row).id))
+            xml->removeChildElement(child, true);
+    return blobOf(*xml);
+}
+
+std::vector<int> rowsFrom(int first, int count)
+{
+    std::vector<int> rows;
+    for (int row = first; row < first + count; ++row)
+        rows.push_back(row);
+    return rows;
+}
+
+// What a saved tree holds: every row once, in table order, with a value.
+void expectEveryRowWithAValue(const juce::XmlElement& root)
+{
+    int row = 0;
+    for (const auto* child : root.getChildIterator())
+    {
+        ASSERT_LT(row, numParams);
+        EXPECT_EQ(child->getStringAttribute("id"), paramDef(row).id);
+        EXPECT_TRUE(child->hasAttribute("value")) << paramDef(row).id;
+        ++row;
+    }
+    EXPECT_EQ(row, numParams);
+}
+} // namespace
+
+TEST_F(HostStateTest, MissingParametersTakeTheirDefaults)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> rows;
+    } cases[] = {
+        {"the added rows", rowsFrom(numInheritedParams, numExtraParams)},
+        {"one harmonic", {ids()[Role::harmonicA]}},
+        {"every row", rowsFrom(0, numParams)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VelkProcessor source, target;
+        for (int row = 0; row < numParams; ++row)
+        {
+            set(source, row, paramDef(row).maxValue);
+            set(target, row, paramDef(row).minValue);
+        }
+        restore(target, withoutRows(source, c.rows));
+        for (int row : c.rows)
+            EXPECT_NEAR(target.rawValues[row]->load(), paramDef(row).defaultValue,
+                        1e-5f * (paramDef(row).maxValue - paramDef(row).minValue))
+                << paramDef(row).name;
+
+        // What the instance saves next holds every row, with the values it plays.
+        const auto saved = xmlOf(stateOf(target));
+        ASSERT_NE(saved, nullptr);
+        expectEveryRowWithAValue(*saved);
+        expectEveryRowWithAValue(*target.parameters.copyState().createXml());
+        const auto patch = folder.getChildFile("after.velkpatch");
+        target.savePatchFile(patch);
+        const auto patchXml = juce::parseXML(patch);
+        ASSERT_NE(patchXml, nullptr);
+        expectEveryRowWithAValue(*patchXml);
+
+        VelkProcessor fromPatch;
+        fromPatch.loadPatchFile(patch);
+        for (int row = 0; row < numParams; ++row)
+            EXPECT_NEAR(fromPatch.rawValues[row]->load(), target.rawValues[row]->load(),
+                        1e-5f * (paramDef(row).maxValue - paramDef(row).minValue))
+                << paramDef(row).name;
+    }
+}
+
+TEST_F(HostStateTest, DuplicateIdsAreSettledAsInPatchFiles)
+{
+    const int volume = ids()[Role::volume];
+    set(processor, volume, 2.0f);
+    auto xml = xmlOf(stateOf(processor));
+    auto* second = new juce::XmlElement("PARAM");
+    second->setAttribute("id", paramDef(volume).id);
+    second->setAttribute("value", 7.0);
+    xml->addChildElement(second);
+
+    // The state plays the first, and so does the same tree read as a patch file.
+    VelkProcessor fromState, fromPatch;
+    restore(fromState, blobOf(*xml));
+    const auto file = folder.getChildFile("twice.velkpatch");
+    ASSERT_TRUE(xml->writeTo(file));
+    fromPatch.loadPatchFile(file);
+    EXPECT_EQ(fromState.rawValues[volume]->load(), 2.0f);
+    EXPECT_EQ(fromPatch.rawValues[volume]->load(), 2.0f);
+
+    // And its patch file carries the value it plays.
+    fromState.savePatchFile(file);
+    VelkProcessor again;
+    again.loadPatchFile(file);
+    EXPECT_EQ(again.rawValues[volume]->load(), 2.0f);
+}
