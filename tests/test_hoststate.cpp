@@ -543,3 +543,57 @@ TEST_F(HostStateTest, DuplicateIdsAreSettledAsInPatchFiles)
     again.loadPatchFile(file);
     EXPECT_EQ(again.rawValues[volume]->load(), 2.0f);
 }
+
+TEST_F(HostStateTest, ControlCharactersInNamesStillRestore)
+{
+    // The framework writes them as numeric references that XML does not allow.
+    processor.changeProgramName(5, juce::String("Tab\tBell") + juce::String::charToString(7) + "End");
+    VelkProcessor other;
+    restore(other, stateOf(processor));
+    EXPECT_EQ(other.getNumPrograms(), 128);
+    EXPECT_EQ(other.getProgramName(5),
+              juce::String("Tab\tBell") + juce::String::charToString(0xFFFD) + "End");
+}
+
+TEST(UntrustedXml, DocumentsFromOutside)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"plain", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Velk a=\"1\"><PARAM id=\"x\"/></Velk>", true},
+        {"a declared encoding other than the text's", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Velk/>",
+         true},
+        {"comments and an instruction before the root", "<!-- c --><?pi x?><Velk><!-- c --></Velk>", true},
+        {"text after the root", "<Velk/>\0junk<<<", true},
+        {"a second root", "<Velk/><Velk/>", true},
+        {"CDATA", "<Velk><![CDATA[<not a tag>]]></Velk>", true},
+        {"unclosed", "<Velk><a></Velk>", false},
+        {"no root", "   ", false},
+        {"document type", "<!DOCTYPE Velk><Velk/>", false},
+        {"entity", "<!DOCTYPE Velk [<!ENTITY e \"x\">]><Velk a=\"&e;\"/>", false},
+        {"undeclared entity", "<Velk a=\"&e;\"/>", false},
+        {"instruction inside the root", "<Velk><?pi?></Velk>", false},
+        {"binary attribute", "<Velk base64:a=\"1.AAAA\"/>", false},
+        {"reference to nothing", "<Velk a=\"&#0;\"/>", false},
+        {"reference to a surrogate", "<Velk a=\"&#xD800;\"/>", false},
+        {"too many elements", "<Velk>" + juce::String::repeatedString("<a/>", maxXmlElements) + "</Velk>",
+         false},
+        {"elements at the limit",
+         "<Velk>" + juce::String::repeatedString("<a/>", maxXmlElements - 1) + "</Velk>", true},
+        {"too many attributes",
+         "<Velk>" + juce::String::repeatedString("<a b=\"1\"/>", maxXmlAttributes + 1) + "</Velk>", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseUntrustedXml(c.text) != nullptr, c.loads) << c.what;
+
+    const auto xml = parseUntrustedXml("<Velk a=\"one&#10;two &amp; &#x416;&#1;\"> text <b/>more</Velk>");
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("a"),
+              juce::String::fromUTF8("one\ntwo & \xD0\x96") + juce::String::charToString(0xFFFD));
+    EXPECT_EQ(xml->getNumChildElements(), 3);
+    EXPECT_EQ(xml->getAllSubText(), " text more");
+}
