@@ -18,7 +18,8 @@
 // Wider vectors where the processor has them: clones chosen at load time, and
 // AVX2 and AVX-512 kernels chosen at run time. Every lane runs the same float
 // operations as the scalar form, so the results do not depend on the processor.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&                 \
+    !defined(VELK_NO_TARGET_CLONES)
 #define VELK_KERNELS 1
 #define VELK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #define VELK_CLONES_AVX2 __attribute__((target_clones("avx2", "default")))

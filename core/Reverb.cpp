@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(VELK_NO_TARGET_CLONES)
 #define VELK_REVERB_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VELK_REVERB_CLONES
