@@ -672,6 +672,10 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
                 std::memcpy(&stepA[h][c * half], L.stepA[h], bytes);
                 std::memcpy(&stepB[h][c * half], L.stepB[h], bytes);
             }
+        // Three samples at a time: with one vector per sample, two leave the
+        // harmonic recurrences' chains waiting.
+        for (; done + 2 < length; done += 3)
+            packedSums(std::integral_constant<size_t, 3>{}, done, ampA, ampB, stepA, stepB);
         for (; done + 1 < length; done += 2)
             packedSums(Two{}, done, ampA, ampB, stepA, stepB);
         if (done < length)
