@@ -679,8 +679,11 @@ void VelkProcessor::prepareEffects(double sr)
     for (auto& stage : fazorStages)
         stage.state = 0.0f;
 
+    // A chunk is written whole before its taps read, so a line holds a chunk
+    // beside the longest delay, however few samples that delay spans.
     const float korusDelay = static_cast<float>(0.06 * sr);
-    const int korusLength = nextPowerOfTwo(2LL * static_cast<long long>(std::floor(korusDelay)) + 8);
+    const auto korusWhole = static_cast<long long>(std::floor(korusDelay));
+    const int korusLength = nextPowerOfTwo(std::max(2LL * korusWhole + 8, korusChunk + korusWhole + 8));
     for (auto& line : korus.lines)
     {
         line.maxDelay = korusDelay;

@@ -7,8 +7,19 @@ namespace
 constexpr int subBlockLength = 32;
 constexpr int maxHeldVoices = 6;
 constexpr double twoPi = 6.283185307179586476925286766559;
-// Room for a few hundred events, so that merging a block's MIDI does not allocate.
-constexpr int reservedMidiBytes = 8192;
+// Bytes one merged event takes in a juce::MidiBuffer: position, size, three data bytes.
+constexpr int bytesPerEvent = 4 + 2 + 3;
+// Room for the kept host events and as many from the on-screen keyboard again,
+// so that merging a block's MIDI never allocates.
+constexpr int reservedMidiBytes = 2 * VelkProcessor::maxEventsPerBlock * bytesPerEvent;
+
+// Only channel messages of three bytes act on the voices (notes, controllers,
+// pitch bend); system exclusive and the rest are passed over unread.
+bool actsOnVoices(const juce::MidiMessageMetadata& m)
+{
+    const int status = m.numBytes >= 3 ? m.data[0] : 0;
+    return status >= 0x80 && status < 0xF0;
+}
 
 // How many notes ago a voice was started; wrap-safe, a larger value is older.
 uint32_t ageOf(const Velk::Voice& v, uint32_t counter)
@@ -51,6 +62,7 @@ void VelkProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBloc
     double sr = frameworkRate > 0.0 ? frameworkRate : rate;
     if (!(sr > 0.0) || !std::isfinite(sr))
         sr = 44100.0;
+    sr = std::max(sr, lowestSampleRate);
 
     const int n = std::max(maximumExpectedSamplesPerBlock, subBlockLength);
     if (mixBuffer.getNumChannels() != 1 || mixBuffer.getNumSamples() != n)
@@ -82,19 +94,8 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
         return;
     }
 
-    if (n > mixBuffer.getNumSamples())
-        mixBuffer.setSize(1, n, false, false, true);
-
-    // The host's events and the on-screen keyboard's, in one time-ordered buffer.
-    // The keyboard's queue waits through a block of 0 samples, which has no
-    // position to put its events at.
-    blockMidi.clear();
-    blockMidi.addEvents(midiMessages, 0, -1, 0);
-    if (n > 0)
-        keyboardState.processNextMidiBuffer(blockMidi, 0, n, true);
-
+    mergeMidi(midiMessages, n);
     buildSettings(settings);
-    mixBuffer.clear(0, n);
 
     using namespace Velk;
     Modulation modulation;
@@ -103,20 +104,38 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     modulation.lfoWave = juce::jlimit(0, 6, juce::roundToInt(liveValue(Role::lfoWave)));
     modulation.vibratoAmount = liveValue(Role::vibratoAmount);
 
+    // A block longer than prepared goes in pieces of the prepared length, each
+    // through the voices and the effects, so that nothing grows here.
     auto event = blockMidi.cbegin();
     const auto end = blockMidi.cend();
-    for (int pos = 0; pos < n; pos += subBlockLength)
+    const int pieceLength = mixBuffer.getNumSamples();
+    const bool stereo = buffer.getNumChannels() >= 2;
+    for (int start = 0; start < n; start += pieceLength)
     {
-        const int count = std::min(subBlockLength, n - pos);
-        if (event != end && (*event).samplePosition < pos + count)
-            voiceLanes.flush();
-        for (; event != end && (*event).samplePosition < pos + count; ++event)
+        const int length = std::min(pieceLength, n - start);
+        mixBuffer.clear(0, length);
+        for (int pos = 0; pos < length; pos += subBlockLength)
         {
-            const auto m = *event;
-            handleMidi(m.data, m.numBytes, true);
+            const int count = std::min(subBlockLength, length - pos);
+            const int subBlockEnd = start + pos + count;
+            if (event != end && (*event).samplePosition < subBlockEnd)
+                voiceLanes.flush();
+            for (; event != end && (*event).samplePosition < subBlockEnd; ++event)
+            {
+                const auto m = *event;
+                handleMidi(m.data, m.numBytes, true);
+            }
+            renderSubBlock(pos, count, modulation);
         }
-        renderSubBlock(pos, count, modulation);
+        if (stereo)
+        {
+            juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), 2, start, length);
+            processEffects(length, piece);
+        }
     }
+    if (n == 0 && stereo)
+        processEffects(0, buffer);
+
     // Events at or after the end start no note, but releases and bends still
     // count, so that no note hangs (a block of 0 samples has only these).
     // Otherwise the voices stay in their lanes until the next block.
@@ -132,12 +151,31 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     publishLiveValues();
 
-    if (buffer.getNumChannels() >= 2)
-        processEffects(n, buffer);
     for (int ch = std::min(2, buffer.getNumChannels()); ch < buffer.getNumChannels(); ++ch)
         buffer.clear(ch, 0, n);
-    if (buffer.getNumChannels() < 2)
+    if (!stereo)
         buffer.clear();
+}
+
+void VelkProcessor::mergeMidi(const juce::MidiBuffer& hostEvents, int n)
+{
+    // The host's events and the on-screen keyboard's, in one time-ordered buffer.
+    // Past maxEventsPerBlock the host's events are dropped; one before the
+    // block's start acts at its start.
+    blockMidi.clear();
+    int kept = 0;
+    for (const auto m : hostEvents)
+    {
+        if (!actsOnVoices(m))
+            continue;
+        if (++kept > maxEventsPerBlock)
+            break;
+        blockMidi.addEvent(m.data, 3, std::max(0, m.samplePosition));
+    }
+    // The keyboard's queue waits through a block of 0 samples, which has no
+    // position to put its events at.
+    if (n > 0)
+        keyboardState.processNextMidiBuffer(blockMidi, 0, n, true);
 }
 
 void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool startNotes)

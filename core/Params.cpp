@@ -1,5 +1,7 @@
 #include "core/Params.h"
 
+#include "core/FiniteParameter.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -188,14 +190,6 @@ int nameIndex(float v, int last)
     return r > (float)last ? last : (int)r;
 }
 
-// Choice rows are floats snapped to whole numbers; hosts should see them stepped.
-class SteppedFloatParameter : public juce::AudioParameterFloat
-{
-public:
-    using juce::AudioParameterFloat::AudioParameterFloat;
-    int getNumSteps() const override { return juce::RangedAudioParameter::getNumSteps(); }
-    bool isDiscrete() const override { return true; }
-};
 } // namespace
 
 juce::StringArray& missing()
@@ -226,13 +220,12 @@ juce::String valueToText(int row, float v)
         return lfoWaveNames[nameIndex(v, 6)];
     if (row == roles[Role::octave])
     {
-        const int n = (int)std::floor((v * 4.0f) / 10.0f + 0.0001f);
-        const int c = juce::jlimit(0, 3, n);
+        // Limited before the conversion to int, so that any float has a step.
+        const float step = std::floor((v * 4.0f) / 10.0f + 0.0001f);
+        const int n = step >= 3.0f ? 3 : (step >= 2.0f ? 2 : (step >= 1.0f ? 1 : 0));
         if (n < 2)
-            return "-" + juce::String(2 - c);
-        if (n == 2)
-            return "0";
-        return "+" + juce::String(c - 2);
+            return "-" + juce::String(2 - n);
+        return n == 2 ? "0" : "+1";
     }
     if (row == roles[Role::detune])
         return juce::String(v, 1) + " cents";
@@ -241,6 +234,8 @@ juce::String valueToText(int row, float v)
     if (row == roles[Role::lineACutoff] || row == roles[Role::lineBCutoff])
     {
         const float f = 440.0f * std::pow(2.0f, v - 5.0f);
+        if (!(f < 1.0e15f)) // no whole number to round to: infinity or NaN
+            return juce::String(f) + " Hz";
         return juce::String((long long)std::llround(f)) + " Hz";
     }
     const auto& def = paramDef(row);
@@ -314,12 +309,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 .withValueFromStringFunction([row](const juce::String& text)
                                              { return textToValue(row, text); });
         const juce::ParameterID id{def.id, 1};
-        if (def.isChoice)
-            layout.add(
-                std::make_unique<SteppedFloatParameter>(id, def.name, range, def.defaultValue, attributes));
-        else
-            layout.add(std::make_unique<juce::AudioParameterFloat>(id, def.name, range, def.defaultValue,
-                                                                   attributes));
+        layout.add(std::make_unique<FiniteParameter>(id, def.name, range, def.defaultValue, attributes,
+                                                     def.isChoice != 0));
     }
     return layout;
 }

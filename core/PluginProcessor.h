@@ -19,6 +19,13 @@ class VelkProcessor : public juce::AudioProcessor
 public:
     static constexpr int numVoices = 9;
 
+    // A block's host events past this many are dropped (notes, controllers and
+    // pitch bend; other messages do not count).
+    static constexpr int maxEventsPerBlock = 1024;
+
+    // Slower rates are prepared as this one.
+    static constexpr double lowestSampleRate = 1.0;
+
     VelkProcessor();
     ~VelkProcessor() override;
 
@@ -56,6 +63,9 @@ public:
     void saveBankFile(const juce::File& file);
     void savePatchFile(const juce::File& file);
     void loadPatchFile(const juce::File& file);
+    // A copy of the parameter tree that files and the state carry: all 82 rows,
+    // each with its live value.
+    juce::ValueTree savedParameterTree();
 
     // The snapshot of the live values in the voices' units.
     void buildSettings(Velk::Settings& s) const;
@@ -98,6 +108,7 @@ private:
         float vibratoAmount = 0.0f;
         int lfoWave = 0;
     };
+    void mergeMidi(const juce::MidiBuffer& hostEvents, int numSamples);
     void handleMidi(const juce::uint8* data, int numBytes, bool startNotes);
     void startNote(int note);
     void renderSubBlock(int first, int count, const Modulation& modulation);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 // Vectors wider than the default instruction set only ever pass between inlined helpers.
 #if defined(__clang__)
@@ -75,12 +76,17 @@ template <class V, class M> VELK_INLINE V select(M mask, V a, V b)
         return (V)(((M)a & mask) | ((M)b & ~mask));
 }
 
-// Half k of v's lanes in the lower half, zeros above.
-template <class F, class Fh> VELK_INLINE F halfOf(F v, size_t k)
+// Half K of v's lanes in the lower half, zeros above. A shuffle in registers: a
+// copy through memory in halves would stall on the wide load.
+template <size_t K, class F, size_t... Lane> VELK_INLINE F halfOf(F v, std::index_sequence<Lane...>)
 {
-    Fh halves[2] = {};
-    std::memcpy(&halves[0], reinterpret_cast<const char*>(&v) + k * sizeof(Fh), sizeof(Fh));
-    return load<F>(halves);
+    constexpr size_t n = sizeof...(Lane), h = n / 2;
+    return __builtin_shufflevector(v, F{}, (Lane < h ? Lane + K * h : n + Lane)...);
+}
+
+template <size_t K, class F> VELK_INLINE F halfOf(F v)
+{
+    return halfOf<K>(v, std::make_index_sequence<sizeof(F) / sizeof(float)>{});
 }
 
 template <class F, class I> VELK_INLINE F absF(F x)
@@ -640,11 +646,11 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
         for (size_t i = 0; i < S; ++i)
         {
             const size_t t = first + i;
-            F sa = gains1[t] * halfOf<F, Fh>(sumA[i][0], 0);
-            F sb = gains1[t] * halfOf<F, Fh>(sumB[i][0], 0);
+            F sa = gains1[t] * halfOf<0>(sumA[i][0]);
+            F sb = gains1[t] * halfOf<0>(sumB[i][0]);
             const I on = load<I>(sounds2[t]);
-            sa = select(on, sa + gains2[t] * halfOf<F, Fh>(sumA[i][0], 1), sa);
-            sb = select(on, sb + gains2[t] * halfOf<F, Fh>(sumB[i][0], 1), sb);
+            sa = select(on, sa + gains2[t] * halfOf<1>(sumA[i][0]), sa);
+            sb = select(on, sb + gains2[t] * halfOf<1>(sumB[i][0]), sb);
             store(sums[0][t], sa);
             store(sums[1][t], sb);
         }
@@ -666,6 +672,10 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
                 std::memcpy(&stepA[h][c * half], L.stepA[h], bytes);
                 std::memcpy(&stepB[h][c * half], L.stepB[h], bytes);
             }
+        // Three samples at a time: with one vector per sample, two leave the
+        // harmonic recurrences' chains waiting.
+        for (; done + 2 < length; done += 3)
+            packedSums(std::integral_constant<size_t, 3>{}, done, ampA, ampB, stepA, stepB);
         for (; done + 1 < length; done += 2)
             packedSums(Two{}, done, ampA, ampB, stepA, stepB);
         if (done < length)

@@ -1,5 +1,6 @@
 #include "core/Params.h"
 #include "presets/BankFormat.h"
+#include "presets/Untrusted.h"
 
 #include <cstring>
 #include <vector>
@@ -13,7 +14,8 @@ constexpr size_t maxNameUnits = 254;
 
 float valueOf(const Patch& patch, int row)
 {
-    return (size_t)row < patch.values.size() ? patch.values[(size_t)row] : paramDef(row).defaultValue;
+    const float fallback = paramDef(row).defaultValue;
+    return (size_t)row < patch.values.size() ? finiteOr(patch.values[(size_t)row], fallback) : fallback;
 }
 
 // The name as UTF-16 units, cut to 254 without splitting a pair.

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <vector>
 
 namespace Velk
@@ -13,6 +14,16 @@ struct Patch
     std::vector<float> values;
     float trim = 1.0f;
 };
+
+// Trims are output gains, held to this range wherever they are set; a NaN or
+// an infinity gives 1.
+constexpr float minTrim = 0.01f, maxTrim = 100.0f;
+inline float heldTrim(double trim)
+{
+    if (!std::isfinite(trim))
+        return 1.0f;
+    return trim < minTrim ? minTrim : (trim > maxTrim ? maxTrim : static_cast<float>(trim));
+}
 
 // A named list of programs.
 struct Bank

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "presets/ParameterTree.h"
 #include "presets/StateText.h"
 #include "presets/Untrusted.h"
 
@@ -24,29 +25,11 @@ juce::String blobText(const void* data, int sizeInBytes)
 
     return Velk::stringFromUtf8(bytes + 8, (size_t)juce::jmin(length, sizeInBytes - 8));
 }
-
-// Parameter values from outside are read here, bounded, before the parameter
-// state reads them: a non-finite one takes the row's default.
-void makeValuesFinite(juce::ValueTree& tree)
-{
-    static const juce::Identifier idId("id"), valueId("value");
-    for (auto child : tree)
-    {
-        if (!child.hasProperty(valueId))
-            continue;
-        const auto row = Velk::rowOfId(child.getProperty(idId).toString());
-        if (row < 0)
-            continue;
-        const float v = Velk::finiteOr(Velk::readNumber(child.getProperty(valueId).toString()),
-                                       Velk::paramDef(row).defaultValue);
-        child.setProperty(valueId, v, nullptr);
-    }
-}
 } // namespace
 
 void VelkProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    auto state = savedParameterTree();
     state.setProperty(programId, currentProgram.load(), nullptr);
     state.setProperty(bankId, bankIndex, nullptr);
     state.setProperty(trimId, (double)currentTrim.load(), nullptr);
@@ -70,10 +53,9 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
         return;
 
-    auto tree = juce::ValueTree::fromXml(*xml);
-    auto text = [&tree](const juce::Identifier& id) { return tree.getProperty(id).toString(); };
-    auto integer = [&tree](const juce::Identifier& id, int fallback)
-    { return tree.hasProperty(id) ? Velk::readInteger(tree.getProperty(id).toString()) : fallback; };
+    auto text = [&xml](const juce::Identifier& id) { return xml->getStringAttribute(id); };
+    auto integer = [&xml](const juce::Identifier& id, int fallback)
+    { return xml->hasAttribute(id) ? Velk::readInteger(xml->getStringAttribute(id)) : fallback; };
 
     const auto bankData = text(bankDataId);
     if (bankData.isEmpty())
@@ -104,11 +86,24 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     const int last = juce::jmax(0, getNumPrograms() - 1);
     currentProgram.store(juce::jlimit(0, last, integer(programId, 0)));
-    currentTrim.store(tree.hasProperty(trimId) ? Velk::finiteOr(Velk::readNumber(text(trimId)), 1.0f) : 1.0f);
-    classicView.store(tree.getProperty(viewId, "modern").toString() == "classic");
+    currentTrim.store(xml->hasAttribute(trimId) ? Velk::heldTrim(Velk::readNumber(text(trimId))) : 1.0f);
+    classicView.store(xml->hasAttribute(viewId) && text(viewId) == "classic");
 
-    for (const auto* id : {&programId, &bankId, &bankNameId, &bankDataId, &bankTrimsId, &trimId, &viewId})
-        tree.removeProperty(*id, nullptr);
-    makeValuesFinite(tree);
+    // The new parameter tree: the root's other attributes as they stand, and
+    // every row, a row that the state lacks at its default, so that a state from
+    // before a row existed sounds the same whatever played before.
+    juce::ValueTree tree(parameters.state.getType());
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+    {
+        const juce::Identifier name(xml->getAttributeName(i));
+        if (name != programId && name != bankId && name != bankNameId && name != bankDataId &&
+            name != bankTrimsId && name != trimId && name != viewId)
+            tree.setProperty(name, xml->getAttributeValue(i), nullptr);
+    }
+    float values[Velk::numParams];
+    bool found[Velk::numParams];
+    Velk::readParameterValues(*xml, values, found);
+    for (int row = 0; row < Velk::numParams; ++row)
+        tree.appendChild(Velk::parameterChild(row, values[row]), nullptr);
     parameters.replaceState(tree);
 }

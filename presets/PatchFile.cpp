@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "presets/ParameterTree.h"
 #include "presets/SafeWrite.h"
 #include "presets/Untrusted.h"
 
@@ -6,12 +7,12 @@ namespace
 {
 // A patch is a few kilobytes; anything this large is not one.
 constexpr juce::int64 maxPatchFileBytes = 16 * 1024 * 1024;
-const juce::Identifier nameId("name"), idId("id"), valueId("value");
+const juce::Identifier nameId("name");
 } // namespace
 
 void VelkProcessor::savePatchFile(const juce::File& file)
 {
-    auto state = parameters.copyState();
+    auto state = savedParameterTree();
     state.setProperty(nameId, getProgramName(getCurrentProgram()), nullptr);
     const auto xml = state.createXml();
     if (xml == nullptr)
@@ -30,20 +31,15 @@ void VelkProcessor::loadPatchFile(const juce::File& file)
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
         return;
 
-    const auto tree = juce::ValueTree::fromXml(*xml);
+    float values[Velk::numParams];
+    bool found[Velk::numParams];
+    Velk::readParameterValues(*xml, values, found);
     for (int row = 0; row < Velk::numParams; ++row)
-    {
-        const juce::String id = Velk::paramDef(row).id;
-        const auto child = tree.getChildWithProperty(idId, id);
-        auto* parameter = parameters.getParameter(id);
-        if (!child.isValid() || parameter == nullptr)
-            continue;
-        const float v = Velk::finiteOr(Velk::readNumber(child.getProperty(valueId).toString()),
-                                       Velk::paramDef(row).defaultValue);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(v));
-    }
+        if (auto* parameter = parameters.getParameter(Velk::paramDef(row).id);
+            parameter != nullptr && found[row])
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(values[row]));
 
     const auto name =
-        tree.hasProperty(nameId) ? tree.getProperty(nameId).toString() : file.getFileNameWithoutExtension();
+        xml->hasAttribute(nameId) ? xml->getStringAttribute(nameId) : file.getFileNameWithoutExtension();
     changeProgramName(currentProgram.load(), name);
 }

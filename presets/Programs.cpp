@@ -76,9 +76,9 @@ void VelkProcessor::storeCurrent(const juce::String& name, float trim)
         for (int row = 0; row < Velk::numParams; ++row)
             patch.values[(size_t)row] = rawValues[row]->load();
         patch.name = name.substring(0, maxNameLength);
-        patch.trim = trim;
+        patch.trim = Velk::heldTrim(trim);
+        currentTrim.store(patch.trim);
     }
-    currentTrim.store(trim);
     bankModified = true;
     announceProgramChange(*this);
 }

@@ -30,8 +30,12 @@ juce::String bankToText(const Bank& bank)
     for (const auto& patch : bank.patches)
     {
         text << nameForText(patch.name);
-        for (float v : patch.values)
-            text << "," << juce::String(v, 5);
+        for (int row = 0; row < numParams; ++row)
+        {
+            const float v =
+                (size_t)row < patch.values.size() ? patch.values[(size_t)row] : paramDef(row).defaultValue;
+            text << "," << juce::String(finiteOr(v, paramDef(row).defaultValue), 5);
+        }
         text << "\n";
     }
     return text.toString();
@@ -41,7 +45,7 @@ juce::String trimsToText(const Bank& bank)
 {
     juce::StringArray trims;
     for (const auto& patch : bank.patches)
-        trims.add(juce::String(patch.trim, 4));
+        trims.add(juce::String(heldTrim(patch.trim), 4));
     return trims.joinIntoString(",");
 }
 
@@ -106,8 +110,7 @@ void applyTrimsText(const juce::String& text, std::vector<Patch>& programs)
             ++fieldEnd;
         if (fieldEnd > p)
         {
-            const float trim = finiteOr(readNumber(p, fieldEnd), std::numeric_limits<float>::quiet_NaN());
-            programs[i].trim = std::isfinite(trim) ? juce::jlimit(0.01f, 100.0f, trim) : 1.0f;
+            programs[i].trim = heldTrim(readNumber(p, fieldEnd));
         }
         if (fieldEnd == end)
             break;

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <expat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,7 +177,9 @@ juce::String stringFromUtf8(const char* data, size_t size)
     std::string valid;
     valid.reserve(size);
     const auto* b = reinterpret_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size && b[i] != 0;)
+    size_t runStart = 0; // valid bytes not yet appended start here
+    size_t i = 0;
+    for (; i < size && b[i] != 0;)
     {
         const unsigned c = b[i];
         size_t length = 0;
@@ -206,316 +209,211 @@ juce::String stringFromUtf8(const char* data, size_t size)
         }
         if (ok)
         {
-            valid.append(data + i, length);
             i += length;
         }
         else
         {
+            valid.append(data + runStart, i - runStart);
             valid.append("\xEF\xBF\xBD");
-            ++i;
+            runStart = ++i;
         }
     }
+    valid.append(data + runStart, i - runStart);
     return juce::String::fromUTF8(valid.data(), (int)valid.size());
 }
 
 namespace
 {
-// A strict, non-recursive walk over the document's structure.
-class PlainXmlCheck
+bool isXmlChar(juce::int64 c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The framework writes a control character of a name as a numeric reference,
+// which XML does not allow: such a reference becomes one to U+FFFD, so that a
+// state with one still loads. Other text is left as it is.
+std::string withAllowedReferences(const char* s, size_t n)
+{
+    std::string out;
+    size_t copied = 0;
+    for (size_t i = 0; i + 2 < n; ++i)
+    {
+        if (s[i] != '&' || s[i + 1] != '#')
+            continue;
+        size_t k = i + 2;
+        const bool hex = s[k] == 'x';
+        if (hex)
+            ++k;
+        juce::int64 code = 0;
+        size_t digits = 0;
+        for (; k < n && digits <= 12; ++k, ++digits)
+        {
+            const int d =
+                hex ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)(unsigned char)s[k])
+                    : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
+            if (d < 0)
+                break;
+            code = code * (hex ? 16 : 10) + d;
+        }
+        const bool allowedElsewhere = code >= 1 && code <= 0x10FFFF && !(code >= 0xD800 && code < 0xE000);
+        if (k >= n || s[k] != ';' || digits == 0 || digits > 12 || isXmlChar(code) || !allowedElsewhere)
+            continue;
+        out.append(s + copied, i - copied);
+        out.append("&#65533;");
+        copied = k + 1;
+        i = k;
+    }
+    if (copied > 0)
+        out.append(s + copied, n - copied);
+    return out;
+}
+
+// Builds the framework's element tree from expat's events, within the limits;
+// a document type, an entity declaration, a processing instruction inside the
+// root or a "base64:" attribute stops it. What follows the root is not read.
+class XmlBuilder
 {
 public:
-    PlainXmlCheck(const char* text, size_t size) : s(text), n(size) {}
-
-    bool run()
+    XmlBuilder() : parser(XML_ParserCreate("UTF-8"))
     {
-        if (!skipProlog())
-            return false;
-        for (;;)
-        {
-            bool closed = false;
-            if (!openElement(closed))
-                return false;
-            if (closed && open.empty())
-                return true;
-            bool rootDone = false;
-            if (!content(rootDone))
-                return false;
-            if (rootDone)
-                return true;
-        }
+        if (parser == nullptr)
+            return;
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, &XmlBuilder::start, &XmlBuilder::end);
+        XML_SetCharacterDataHandler(parser, &XmlBuilder::characters);
+        XML_SetStartDoctypeDeclHandler(parser, &XmlBuilder::doctype);
+        XML_SetEntityDeclHandler(parser, &XmlBuilder::entity);
+        XML_SetProcessingInstructionHandler(parser, &XmlBuilder::instruction);
+    }
+    ~XmlBuilder()
+    {
+        if (parser != nullptr)
+            XML_ParserFree(parser);
+    }
+
+    std::unique_ptr<juce::XmlElement> parse(const char* text, size_t size)
+    {
+        if (parser == nullptr || size > (size_t)std::numeric_limits<int>::max())
+            return {};
+        const auto status = XML_Parse(parser, text, (int)size, XML_TRUE);
+        const bool stoppedAfterRoot =
+            status == XML_STATUS_ERROR && XML_GetErrorCode(parser) == XML_ERROR_ABORTED;
+        if (failed || !rootDone || (status != XML_STATUS_OK && !stoppedAfterRoot))
+            return {};
+        return std::move(root);
     }
 
 private:
-    const char* s;
-    size_t n;
-    size_t i = 0;
+    XML_Parser parser;
+    std::unique_ptr<juce::XmlElement> root;
+    std::vector<juce::XmlElement*> open;
+    std::string pendingText;
     int elements = 0, attributes = 0;
-    std::vector<std::pair<size_t, size_t>> open; // name start and length
+    bool failed = false, rootDone = false;
 
-    bool startsWith(const char* t) const
+    void fail()
     {
-        const size_t len = std::strlen(t);
-        return n - i >= len && std::memcmp(s + i, t, len) == 0;
+        failed = true;
+        XML_StopParser(parser, XML_FALSE);
     }
 
-    // Moves past the next occurrence of t; false when there is none.
-    bool skipPast(const char* t)
+    // Text between tags becomes a text element unless it is all blanks, as the
+    // framework's reader makes it.
+    void flushText()
     {
-        const size_t len = std::strlen(t);
-        for (; n - i >= len; ++i)
-            if (std::memcmp(s + i, t, len) == 0)
-            {
-                i += len;
-                return true;
-            }
-        return false;
-    }
-
-    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    static bool isNameChar(char c)
-    {
-        const auto u = (unsigned char)c;
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
-               u == '-' || u == ':' || u == '.' || u >= 0x80;
-    }
-
-    void skipSpaces()
-    {
-        while (i < n && isSpace(s[i]))
-            ++i;
-    }
-
-    size_t nameLength() const
-    {
-        size_t k = i;
-        while (k < n && isNameChar(s[k]))
-            ++k;
-        return k - i;
-    }
-
-    // A comment or processing instruction at i: skipped. Returns false on an
-    // unterminated one; `skipped` tells whether there was one.
-    bool skipMisc(bool& skipped)
-    {
-        skipped = false;
-        if (startsWith("<!--"))
+        if (pendingText.empty())
+            return;
+        const auto text = juce::String::fromUTF8(pendingText.data(), (int)pendingText.size());
+        pendingText.clear();
+        if (text.containsNonWhitespaceChars())
         {
-            i += 4;
-            skipped = true;
-            return skipPast("-->");
-        }
-        if (startsWith("<?"))
-        {
-            i += 2;
-            skipped = true;
-            return skipPast("?>");
-        }
-        return true;
-    }
-
-    bool skipProlog()
-    {
-        for (;;)
-        {
-            skipSpaces();
-            if (i >= n || s[i] != '<')
-                return false;
-            bool skipped = false;
-            if (!skipMisc(skipped))
-                return false;
-            if (!skipped)
-                return true;
+            if (++elements > maxXmlElements)
+                return fail();
+            open.back()->addChildElement(juce::XmlElement::createTextElement(text));
         }
     }
 
-    // At '&': only the predefined references (in any letter case, as the
-    // framework reads them) and numeric ones of a valid code point.
-    bool reference()
+    static XmlBuilder& of(void* data) { return *static_cast<XmlBuilder*>(data); }
+
+    static void start(void* data, const XML_Char* name, const XML_Char** atts)
     {
-        ++i;
-        static const char* const named[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
-        for (const char* name : named)
+        auto& b = of(data);
+        if (b.failed)
+            return;
+        b.flushText();
+        if (b.failed || ++b.elements > maxXmlElements || (int)b.open.size() >= maxXmlDepth)
+            return b.fail();
+
+        auto element = std::make_unique<juce::XmlElement>(juce::String::fromUTF8(name));
+        for (int i = 0; atts[i] != nullptr; i += 2)
         {
-            const size_t len = std::strlen(name);
-            if (n - i >= len)
-            {
-                bool same = true;
-                for (size_t k = 0; k < len && same; ++k)
-                    same = lower(s[i + k]) == name[k];
-                if (same)
-                {
-                    i += len;
-                    return true;
-                }
-            }
+            if (++b.attributes > maxXmlAttributes || std::strncmp(atts[i], "base64:", 7) == 0)
+                return b.fail();
+            element->setAttribute(juce::Identifier(juce::String::fromUTF8(atts[i])),
+                                  juce::String::fromUTF8(atts[i + 1]));
         }
-        if (i >= n || s[i] != '#')
-            return false;
-        ++i;
-        const bool hex = i < n && (s[i] == 'x' || s[i] == 'X');
-        if (hex)
-            ++i;
-        juce::int64 code = 0;
-        int digits = 0;
-        for (; i < n && s[i] != ';'; ++i)
-        {
-            const int d =
-                hex ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)(unsigned char)s[i])
-                    : (isDigit(s[i]) ? s[i] - '0' : -1);
-            if (d < 0 || ++digits > (hex ? 8 : 12))
-                return false;
-            code = code * (hex ? 16 : 10) + d;
-        }
-        if (i >= n || digits == 0 || code < 1 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-            return false;
-        ++i;
-        return true;
+        auto* raw = element.get();
+        if (b.open.empty())
+            b.root = std::move(element);
+        else
+            b.open.back()->addChildElement(element.release());
+        b.open.push_back(raw);
     }
 
-    bool quoted()
+    static void end(void* data, const XML_Char*)
     {
-        const char quote = s[i++];
-        while (i < n && s[i] != quote)
+        auto& b = of(data);
+        if (b.failed)
+            return;
+        b.flushText();
+        b.open.pop_back();
+        if (b.open.empty() && !b.failed)
         {
-            if (s[i] == '&')
-            {
-                if (!reference())
-                    return false;
-            }
-            else
-            {
-                ++i;
-            }
-        }
-        if (i >= n)
-            return false;
-        ++i;
-        return true;
-    }
-
-    // At '<' of a start tag.
-    bool openElement(bool& closed)
-    {
-        ++i;
-        const size_t nameStart = i, nameLen = nameLength();
-        if (nameLen == 0 || ++elements > maxXmlElements)
-            return false;
-        i += nameLen;
-        for (;;)
-        {
-            skipSpaces();
-            if (i >= n)
-                return false;
-            if (startsWith("/>"))
-            {
-                i += 2;
-                closed = true;
-                return true;
-            }
-            if (s[i] == '>')
-            {
-                ++i;
-                if ((int)open.size() >= maxXmlDepth)
-                    return false;
-                open.emplace_back(nameStart, nameLen);
-                return true;
-            }
-            // A value tree reads "base64:" attributes as binary data sized by
-            // a count in the text itself; none of our documents has them.
-            const size_t attLen = nameLength();
-            if (attLen == 0 || ++attributes > maxXmlAttributes || startsWith("base64:"))
-                return false;
-            i += attLen;
-            skipSpaces();
-            if (i >= n || s[i] != '=')
-                return false;
-            ++i;
-            skipSpaces();
-            if (i >= n || (s[i] != '"' && s[i] != '\''))
-                return false;
-            if (!quoted())
-                return false;
+            b.rootDone = true;
+            XML_StopParser(b.parser, XML_FALSE);
         }
     }
 
-    // Inside an element, up to the next start tag (false result = damaged);
-    // sets rootDone when the root's end tag was read.
-    bool content(bool& rootDone)
+    static void characters(void* data, const XML_Char* s, int length)
     {
-        for (;;)
-        {
-            if (i >= n)
-                return false;
-            if (s[i] == '&')
-            {
-                if (!reference())
-                    return false;
-                continue;
-            }
-            if (s[i] != '<')
-            {
-                ++i;
-                continue;
-            }
-            // The framework's reader loops for ever on a processing
-            // instruction that text follows inside an element.
-            if (startsWith("<?"))
-                return false;
-            if (startsWith("<!--"))
-            {
-                i += 4;
-                if (!skipPast("-->"))
-                    return false;
-                continue;
-            }
-            if (startsWith("<![CDATA["))
-            {
-                i += 9;
-                if (++elements > maxXmlElements || !skipPast("]]>"))
-                    return false;
-                continue;
-            }
-            if (startsWith("</"))
-            {
-                i += 2;
-                const size_t len = nameLength();
-                const auto [start, expected] = open.back();
-                if (len != expected || std::memcmp(s + i, s + start, len) != 0)
-                    return false;
-                i += len;
-                skipSpaces();
-                if (i >= n || s[i] != '>')
-                    return false;
-                ++i;
-                open.pop_back();
-                if (open.empty())
-                {
-                    rootDone = true;
-                    return true;
-                }
-                continue;
-            }
-            if (startsWith("<!"))
-                return false;
-            return true; // a start tag
-        }
+        auto& b = of(data);
+        if (!b.failed && !b.open.empty())
+            b.pendingText.append(s, (size_t)length);
+    }
+
+    static void doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of(data).fail();
+    }
+
+    static void entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                       const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        of(data).fail();
+    }
+
+    static void instruction(void* data, const XML_Char*, const XML_Char*)
+    {
+        if (!of(data).open.empty())
+            of(data).fail();
     }
 };
 } // namespace
 
-bool isPlainXml(const char* text, size_t size)
+std::unique_ptr<juce::XmlElement> parseUntrustedXml(const char* text, size_t size)
 {
     if (text == nullptr)
-        return false;
-    return PlainXmlCheck(text, size).run();
+        return {};
+    const auto mended = withAllowedReferences(text, size);
+    if (!mended.empty())
+        return XmlBuilder().parse(mended.data(), mended.size());
+    return XmlBuilder().parse(text, size);
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text)
 {
-    if (!isPlainXml(text.toRawUTF8(), text.getNumBytesAsUTF8()))
-        return {};
-    return juce::parseXML(text);
+    return parseUntrustedXml(text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text)

@@ -32,14 +32,12 @@ constexpr int maxXmlDepth = 64;
 constexpr int maxXmlElements = 4096;
 constexpr int maxXmlAttributes = 4096;
 
-// True when the text is a plain, well-formed document: no document type
-// declaration, only the predefined and numeric character references, matching
-// end tags, no processing instruction inside the root, no "base64:" attributes
-// and no more than the limits above. Such a text is parsed by the
-// framework's XmlDocument with bounded recursion and work.
-bool isPlainXml(const char* text, size_t size);
-
-// The document element of a plain XML text, or null.
+// The document element of a well-formed XML text, read by expat in one pass,
+// or null. Refused: a document type declaration (and with it every entity but
+// the predefined ones), a processing instruction inside the root, a "base64:"
+// attribute and anything beyond the limits above. Text after the root is not
+// read.
+std::unique_ptr<juce::XmlElement> parseUntrustedXml(const char* text, size_t size);
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text);
 
 // The text of a file as XmlDocument would read it (UTF-16 with a byte order

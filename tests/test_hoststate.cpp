@@ -175,8 +175,8 @@ TEST_F(HostStateTest, RestoredAttributes)
         {"view", "classic", [](VelkProcessor& p) { EXPECT_TRUE(p.classicView.load()); }},
         {"view", "Classic", [](VelkProcessor& p) { EXPECT_FALSE(p.classicView.load()); }},
         {"view", "", [](VelkProcessor& p) { EXPECT_FALSE(p.classicView.load()); }},
-        {"trim", "0", [](VelkProcessor& p) { EXPECT_EQ(p.currentTrim.load(), 0.0f); }},
-        {"trim", "250", [](VelkProcessor& p) { EXPECT_EQ(p.currentTrim.load(), 250.0f); }},
+        {"trim", "0", [](VelkProcessor& p) { EXPECT_EQ(p.currentTrim.load(), 0.01f); }},
+        {"trim", "250", [](VelkProcessor& p) { EXPECT_EQ(p.currentTrim.load(), 100.0f); }},
         {"trim", "nan", [](VelkProcessor& p) { EXPECT_EQ(p.currentTrim.load(), 1.0f); }},
         {"trim", "-inf", [](VelkProcessor& p) { EXPECT_EQ(p.currentTrim.load(), 1.0f); }},
         {"trim", "1e99999999999", [](VelkProcessor& p) { EXPECT_EQ(p.currentTrim.load(), 1.0f); }},
@@ -435,4 +435,165 @@ TEST(UntrustedText, NumbersReadLikeTheFrameworkWithoutOverflow)
     EXPECT_EQ(readInteger("99999999999"), std::numeric_limits<int>::max());
     EXPECT_EQ(readInteger("-2147483648"), std::numeric_limits<int>::min());
     EXPECT_EQ(readInteger("-99999999999"), std::numeric_limits<int>::min());
+}
+
+namespace
+{
+// The blob of `from` with the rows' children removed.
+juce::MemoryBlock withoutRows(VelkProcessor& from, const std::vector<int>& rows)
+{
+    auto xml = xmlOf(stateOf(from));
+    for (int row : rows)
+        while (auto* child = xml->getChildByAttribute("id", paramDef(row).id))
+            xml->removeChildElement(child, true);
+    return blobOf(*xml);
+}
+
+std::vector<int> rowsFrom(int first, int count)
+{
+    std::vector<int> rows;
+    for (int row = first; row < first + count; ++row)
+        rows.push_back(row);
+    return rows;
+}
+
+// What a saved tree holds: every row once, in table order, with a value.
+void expectEveryRowWithAValue(const juce::XmlElement& root)
+{
+    int row = 0;
+    for (const auto* child : root.getChildIterator())
+    {
+        ASSERT_LT(row, numParams);
+        EXPECT_EQ(child->getStringAttribute("id"), paramDef(row).id);
+        EXPECT_TRUE(child->hasAttribute("value")) << paramDef(row).id;
+        ++row;
+    }
+    EXPECT_EQ(row, numParams);
+}
+} // namespace
+
+TEST_F(HostStateTest, MissingParametersTakeTheirDefaults)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int> rows;
+    } cases[] = {
+        {"the added rows", rowsFrom(numInheritedParams, numExtraParams)},
+        {"one harmonic", {ids()[Role::harmonicA]}},
+        {"every row", rowsFrom(0, numParams)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VelkProcessor source, target;
+        for (int row = 0; row < numParams; ++row)
+        {
+            set(source, row, paramDef(row).maxValue);
+            set(target, row, paramDef(row).minValue);
+        }
+        restore(target, withoutRows(source, c.rows));
+        for (int row : c.rows)
+            EXPECT_NEAR(target.rawValues[row]->load(), paramDef(row).defaultValue,
+                        1e-5f * (paramDef(row).maxValue - paramDef(row).minValue))
+                << paramDef(row).name;
+
+        // What the instance saves next holds every row, with the values it plays.
+        const auto saved = xmlOf(stateOf(target));
+        ASSERT_NE(saved, nullptr);
+        expectEveryRowWithAValue(*saved);
+        expectEveryRowWithAValue(*target.parameters.copyState().createXml());
+        const auto patch = folder.getChildFile("after.velkpatch");
+        target.savePatchFile(patch);
+        const auto patchXml = juce::parseXML(patch);
+        ASSERT_NE(patchXml, nullptr);
+        expectEveryRowWithAValue(*patchXml);
+
+        VelkProcessor fromPatch;
+        fromPatch.loadPatchFile(patch);
+        for (int row = 0; row < numParams; ++row)
+            EXPECT_NEAR(fromPatch.rawValues[row]->load(), target.rawValues[row]->load(),
+                        1e-5f * (paramDef(row).maxValue - paramDef(row).minValue))
+                << paramDef(row).name;
+    }
+}
+
+TEST_F(HostStateTest, DuplicateIdsAreSettledAsInPatchFiles)
+{
+    const int volume = ids()[Role::volume];
+    set(processor, volume, 2.0f);
+    auto xml = xmlOf(stateOf(processor));
+    auto* second = new juce::XmlElement("PARAM");
+    second->setAttribute("id", paramDef(volume).id);
+    second->setAttribute("value", 7.0);
+    xml->addChildElement(second);
+
+    // The state plays the first, and so does the same tree read as a patch file.
+    VelkProcessor fromState, fromPatch;
+    restore(fromState, blobOf(*xml));
+    const auto file = folder.getChildFile("twice.velkpatch");
+    ASSERT_TRUE(xml->writeTo(file));
+    fromPatch.loadPatchFile(file);
+    EXPECT_EQ(fromState.rawValues[volume]->load(), 2.0f);
+    EXPECT_EQ(fromPatch.rawValues[volume]->load(), 2.0f);
+
+    // And its patch file carries the value it plays.
+    fromState.savePatchFile(file);
+    VelkProcessor again;
+    again.loadPatchFile(file);
+    EXPECT_EQ(again.rawValues[volume]->load(), 2.0f);
+}
+
+TEST_F(HostStateTest, ControlCharactersInNamesStillRestore)
+{
+    // The framework writes them as numeric references that XML does not allow.
+    processor.changeProgramName(5, juce::String("Tab\tBell") + juce::String::charToString(7) + "End");
+    VelkProcessor other;
+    restore(other, stateOf(processor));
+    EXPECT_EQ(other.getNumPrograms(), 128);
+    EXPECT_EQ(other.getProgramName(5),
+              juce::String("Tab\tBell") + juce::String::charToString(0xFFFD) + "End");
+}
+
+TEST(UntrustedXml, DocumentsFromOutside)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"plain", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Velk a=\"1\"><PARAM id=\"x\"/></Velk>", true},
+        {"a declared encoding other than the text's", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Velk/>",
+         true},
+        {"comments and an instruction before the root", "<!-- c --><?pi x?><Velk><!-- c --></Velk>", true},
+        {"text after the root", "<Velk/>\0junk<<<", true},
+        {"a second root", "<Velk/><Velk/>", true},
+        {"CDATA", "<Velk><![CDATA[<not a tag>]]></Velk>", true},
+        {"unclosed", "<Velk><a></Velk>", false},
+        {"no root", "   ", false},
+        {"document type", "<!DOCTYPE Velk><Velk/>", false},
+        {"entity", "<!DOCTYPE Velk [<!ENTITY e \"x\">]><Velk a=\"&e;\"/>", false},
+        {"undeclared entity", "<Velk a=\"&e;\"/>", false},
+        {"instruction inside the root", "<Velk><?pi?></Velk>", false},
+        {"binary attribute", "<Velk base64:a=\"1.AAAA\"/>", false},
+        {"reference to nothing", "<Velk a=\"&#0;\"/>", false},
+        {"reference to a surrogate", "<Velk a=\"&#xD800;\"/>", false},
+        {"too many elements", "<Velk>" + juce::String::repeatedString("<a/>", maxXmlElements) + "</Velk>",
+         false},
+        {"elements at the limit",
+         "<Velk>" + juce::String::repeatedString("<a/>", maxXmlElements - 1) + "</Velk>", true},
+        {"too many attributes",
+         "<Velk>" + juce::String::repeatedString("<a b=\"1\"/>", maxXmlAttributes + 1) + "</Velk>", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseUntrustedXml(c.text) != nullptr, c.loads) << c.what;
+
+    const auto xml = parseUntrustedXml("<Velk a=\"one&#10;two &amp; &#x416;&#1;\"> text <b/>more</Velk>");
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("a"),
+              juce::String::fromUTF8("one\ntwo & \xD0\x96") + juce::String::charToString(0xFFFD));
+    EXPECT_EQ(xml->getNumChildElements(), 3);
+    EXPECT_EQ(xml->getAllSubText(), " text more");
 }

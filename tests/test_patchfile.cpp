@@ -136,9 +136,14 @@ TEST_F(PatchFileTest, ValuesFromTheFile)
         processor.loadPatchFile(write("v.velkpatch", patchText("", param("p0000659E", c.value))));
         EXPECT_NEAR(live(volume), c.expected, 1e-5f) << c.value;
     }
-    // A child without "value" reads 0.
+    // A child without "value" counts as none: the live value stays, or a later
+    // child with a value sets it.
+    set(processor, volume, 5.0f);
     processor.loadPatchFile(write("v.velkpatch", patchText("", "<PARAM id=\"p0000659E\"/>")));
-    EXPECT_EQ(live(volume), 0.0f);
+    EXPECT_EQ(live(volume), 5.0f);
+    processor.loadPatchFile(
+        write("v.velkpatch", patchText("", "<PARAM id=\"p0000659E\"/>" + param("p0000659E", "3"))));
+    EXPECT_EQ(live(volume), 3.0f);
 }
 
 TEST_F(PatchFileTest, NameFromTheFileOrItsAttribute)

@@ -2,7 +2,8 @@
 # Builds everything and runs all tests: an optimised build with the plug-ins
 # (its tests under every vector instruction set the machine has), a compile
 # check of the vector kernels for arm64, then the tests and fuzz targets again
-# under AddressSanitizer and UBSan.
+# under AddressSanitizer and UBSan, and the storm (a rendering thread beside an
+# editing one) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -22,10 +23,20 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build build-asan -j "$jobs" --target velk_tests velk_xvfb_tests velk_x11_atoms
+cmake --build build-asan -j "$jobs" --target velk_tests velk_xvfb_tests velk_x11_atoms velk_storm
 if grep -q "fuzz_" build-asan/build.ninja; then
   cmake --build build-asan -j "$jobs" --target velk_fuzzers
 fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# ThreadSanitizer: only the storm and the library it needs.
+threads="-fsanitize=thread -fno-omit-frame-pointer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$threads" -DCMAKE_CXX_FLAGS="$threads" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
+cmake --build build-tsan -j "$jobs" --target velk_storm
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+ctest --test-dir build-tsan --output-on-failure -R '^storm$'

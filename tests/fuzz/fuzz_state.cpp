@@ -1,6 +1,7 @@
-// Host state restore: any blob leaves a consistent processor (program in range,
-// 82 finite values per program, finite trims, no name that a line break could
-// split), and its state saves and restores to the same blob.
+// Host state restore (expat's reader included): any blob leaves a consistent
+// processor (program in range, 82 finite values per program, finite trims, no
+// name that a line break could split, a live tree of 82 valued rows), and its
+// state saves and restores to the same blob.
 
 #include "core/PluginProcessor.h"
 
@@ -44,6 +45,12 @@ void check(VelkProcessor& p)
     }
     for (int row = 0; row < Velk::numParams; ++row)
         if (!std::isfinite(p.rawValues[row]->load()))
+            __builtin_trap();
+    // The live tree holds every row once, each with a value.
+    if (p.parameters.state.getNumChildren() != Velk::numParams)
+        __builtin_trap();
+    for (const auto& child : p.parameters.state)
+        if (!child.hasProperty("value"))
             __builtin_trap();
 }
 } // namespace

@@ -1,0 +1,181 @@
+// The modern panel's random menu, the one road every random change takes,
+// and its undo.
+#include "modern/Panel.h"
+
+#include "core/PluginProcessor.h"
+#include "editor/ProgramSteps.h"
+#include "randomise/Randomise.h"
+
+namespace Modern
+{
+namespace
+{
+namespace R = Velk::Randomise;
+
+constexpr int historyLimit = 30;
+constexpr int originalOnlyItem = 50, undoItem = 51;
+
+struct PartItem
+{
+    int id;
+    const char* text;
+    int mask;
+};
+const PartItem partItems[] = {{30, "Harmonics A", R::Part::harmonicsA},
+                              {31, "Harmonics B", R::Part::harmonicsB},
+                              {32, "Harmonics A and B", R::Part::harmonicsA | R::Part::harmonicsB},
+                              {33, "Wave Env", R::Part::waveEnv},
+                              {34, "Filter", R::Part::filter},
+                              {35, "Amp", R::Part::amp},
+                              {36, "LFO / Vibrato", R::Part::modulation},
+                              {37, "Effects", R::Part::effects},
+                              {38, "Detune, Drift and line filters", R::Part::added}};
+
+const char* const characterItems[] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
+
+struct VaryItem
+{
+    int id;
+    const char* text;
+    float amount;
+};
+const VaryItem varyItems[] = {{40, "Subtle", 0.15f}, {41, "Medium", 0.35f}, {42, "Strong", 0.65f}};
+} // namespace
+
+std::vector<float> Panel::liveValues() const
+{
+    std::vector<float> values((size_t)Velk::numParams);
+    for (int row = 0; row < Velk::numParams; ++row)
+        values[(size_t)row] = processor.rawValues[row]->load();
+    return values;
+}
+
+juce::PopupMenu Panel::randomItems() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader("New patch");
+    for (int i = 0; i < (int)std::size(characterItems); ++i)
+        menu.addItem(i + 1, characterItems[i]);
+    menu.addItem(20, "Crossbreed two factory patches");
+    menu.addSeparator();
+
+    juce::PopupMenu parts;
+    for (const auto& p : partItems)
+        parts.addItem(p.id, p.text, p.mask != R::Part::added || !options.originalOnly);
+    menu.addSubMenu("New part only", parts);
+    juce::PopupMenu vary;
+    for (const auto& v : varyItems)
+        vary.addItem(v.id, v.text);
+    menu.addSubMenu("Vary this patch", vary);
+    menu.addSeparator();
+
+    menu.addItem(originalOnlyItem, "Original features only (plays the same in the original Velk)", true,
+                 options.originalOnly);
+    menu.addItem(undoItem,
+                 history.empty() ? juce::String("Undo random")
+                                 : "Undo random (back to " + history.back().name + ")",
+                 !history.empty());
+    return menu;
+}
+
+void Panel::randomMenu()
+{
+    const auto shown = juce::PopupMenu::Options().withTargetComponent(this).withTargetScreenArea(
+        localAreaToGlobal(juce::Rectangle<int>(932, 16, 104, 28)));
+    Velk::showMenuFor(*this, randomItems(), shown, [this](int result) { randomPicked(result); });
+}
+
+Panel::Generator Panel::generatorFor(int id, bool& keepName)
+{
+    auto snapshot = liveValues();
+    keepName = true;
+    if (id >= 1 && id <= (int)std::size(characterItems))
+    {
+        keepName = false;
+        const auto character = (R::Character)(id - 1);
+        return [this, snapshot, character]
+        { return R::generate(snapshot, character, R::Part::all, options, random); };
+    }
+    if (id == 20)
+    {
+        keepName = false;
+        return [this] { return R::crossbreed(options, random); };
+    }
+    for (const auto& p : partItems)
+        if (p.id == id)
+            return [this, snapshot, mask = p.mask]
+            { return R::generate(snapshot, R::Character::Any, mask, options, random); };
+    for (const auto& v : varyItems)
+        if (v.id == id)
+            return [this, snapshot, amount = v.amount] { return R::vary(snapshot, amount, options, random); };
+    return {};
+}
+
+void Panel::randomPicked(int result)
+{
+    if (result == originalOnlyItem)
+    {
+        options.originalOnly = !options.originalOnly;
+        return;
+    }
+    if (result == undoItem)
+    {
+        undoRandom();
+        return;
+    }
+    bool keepName = true;
+    if (auto generator = generatorFor(result, keepName))
+        randomiseSoon(std::move(generator), keepName);
+}
+
+void Panel::vary()
+{
+    bool keepName = true;
+    randomiseSoon(generatorFor(varyItems[1].id, keepName), keepName);
+}
+
+void Panel::randomiseSoon(Generator generator, bool keepName)
+{
+    // The cursor shows only after an event pass, so the work starts one pass later.
+    juce::MouseCursor::showWaitCursor();
+    juce::MessageManager::callAsync(
+        [panel = juce::Component::SafePointer<Panel>(this), generator = std::move(generator), keepName]
+        {
+            if (panel != nullptr)
+                panel->randomise(generator, keepName);
+            else
+                juce::MouseCursor::hideWaitCursor();
+        });
+}
+
+void Panel::randomise(const Generator& generator, bool keepName)
+{
+    juce::MouseCursor::showWaitCursor();
+    const auto result = generator();
+    juce::MouseCursor::hideWaitCursor();
+
+    const int c = processor.getCurrentProgram();
+    history.push_back({liveValues(), processor.getProgramName(c), processor.currentTrim.load(), c});
+    if ((int)history.size() > historyLimit)
+        history.erase(history.begin());
+
+    R::apply(processor, result.values);
+    processor.storeCurrent(keepName ? processor.getProgramName(c) : result.name, result.trim);
+    for (auto* child : children)
+        child->repaint();
+}
+
+void Panel::undoRandom()
+{
+    if (history.empty())
+        return;
+    const auto earlier = history.back();
+    history.pop_back();
+    if (processor.getCurrentProgram() != earlier.program)
+        processor.setCurrentProgram(earlier.program);
+    R::apply(processor, earlier.values);
+    processor.storeCurrent(earlier.name, earlier.trim);
+    for (auto* child : children)
+        child->repaint();
+}
+} // namespace Modern

@@ -1,0 +1,189 @@
+// MIDI as hosts send it, the odd parts included: system exclusive, floods,
+// blocks longer than prepared and events before the block's start. The audio
+// thread allocates nothing for any of it, and no note hangs.
+
+#include "AllocationCounter.h"
+#include "AudioChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+using namespace Velk;
+
+namespace
+{
+constexpr int preparedBlock = 256;
+
+int heldVoices(const VelkProcessor& p)
+{
+    int held = 0;
+    for (const auto& v : p.voices)
+        held += v.active && v.held ? 1 : 0;
+    return held;
+}
+
+juce::MidiMessage sysex(int length)
+{
+    std::vector<juce::uint8> body((size_t)length, 0x11);
+    return juce::MidiMessage::createSysExMessage(body.data(), length);
+}
+
+struct Block
+{
+    const char* name;
+    int samples;
+    std::function<void(juce::MidiBuffer&)> fill;
+};
+
+const Block blocks[] = {
+    {"sysex", preparedBlock,
+     [](juce::MidiBuffer& m)
+     {
+         m.addEvent(sysex(9), 0);
+         m.addEvent(sysex(300), 10);
+         m.addEvent(AudioChecks::noteOn(64), 20);
+         m.addEvent(sysex(4000), 30);
+     }},
+    {"a flood of notes", preparedBlock,
+     [](juce::MidiBuffer& m)
+     {
+         for (int i = 0; i < 6000; ++i)
+             m.addEvent(i % 2 == 0 ? AudioChecks::noteOn(40 + i % 40)
+                                   : AudioChecks::noteOff(40 + (i - 1) % 40),
+                        i % preparedBlock);
+     }},
+    {"a flood of bends past the end", preparedBlock,
+     [](juce::MidiBuffer& m)
+     {
+         for (int i = 0; i < 3000; ++i)
+             m.addEvent(juce::MidiMessage::pitchWheel(1, i % 16384), preparedBlock + i);
+     }},
+    {"a block longer than prepared", preparedBlock * 16 + 7,
+     [](juce::MidiBuffer& m)
+     {
+         m.addEvent(AudioChecks::noteOn(62), 100);
+         m.addEvent(AudioChecks::noteOff(62), preparedBlock * 9);
+     }},
+    {"events before the start", preparedBlock,
+     [](juce::MidiBuffer& m)
+     {
+         m.addEvent(AudioChecks::noteOn(50), -1);
+         m.addEvent(AudioChecks::noteOn(51), INT_MIN);
+     }},
+};
+} // namespace
+
+TEST(HostMidi, NothingIsAllocatedOnTheAudioThread)
+{
+    for (const auto& b : blocks)
+    {
+        SCOPED_TRACE(b.name);
+        VelkProcessor p;
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        AudioChecks::sinePatch(p, 5.0f);
+        // The host's buffers are filled before its audio thread runs.
+        juce::AudioBuffer<float> audio(2, b.samples);
+        juce::MidiBuffer first, second;
+        b.fill(first);
+        b.fill(second);
+        p.keyboardState.noteOn(1, 70, 1.0f); // the on-screen keyboard's queue too
+
+        long allocations = 0;
+        {
+            AllocationCounter::Scope scope;
+            p.processBlock(audio, first);
+            p.processBlock(audio, second);
+            allocations = scope.count();
+        }
+        EXPECT_EQ(allocations, 0);
+        EXPECT_TRUE(first.isEmpty());
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE(AudioChecks::allFinite(audio.getReadPointer(ch), b.samples));
+    }
+}
+
+TEST(HostMidi, SystemExclusivePassesOverWithoutHarm)
+{
+    VelkProcessor p;
+    AudioChecks::prepare(p, 44100.0, preparedBlock);
+    juce::AudioBuffer<float> audio(2, preparedBlock);
+    juce::MidiBuffer m;
+    blocks[0].fill(m);
+    p.processBlock(audio, m);
+    EXPECT_EQ(heldVoices(p), 1) << "the note between the messages starts";
+}
+
+TEST(HostMidi, AFloodIsCutAtTheCap)
+{
+    VelkProcessor p;
+    AudioChecks::prepare(p, 44100.0, preparedBlock);
+    juce::AudioBuffer<float> audio(2, preparedBlock);
+    juce::MidiBuffer m;
+    for (int i = 0; i < VelkProcessor::maxEventsPerBlock; ++i)
+        m.addEvent(juce::MidiMessage::controllerEvent(1, 7, 1), 0);
+    m.addEvent(AudioChecks::noteOn(60), 1); // past the cap
+    p.processBlock(audio, m);
+    EXPECT_EQ(heldVoices(p), 0);
+
+    m.clear();
+    for (int i = 0; i < VelkProcessor::maxEventsPerBlock - 1; ++i)
+        m.addEvent(juce::MidiMessage::controllerEvent(1, 7, 1), 0);
+    m.addEvent(sysex(64), 0); // does not count
+    m.addEvent(AudioChecks::noteOn(60), 1);
+    p.processBlock(audio, m);
+    EXPECT_EQ(heldVoices(p), 1);
+}
+
+// A long block sounds as the same block handed over in prepared-size pieces.
+TEST(HostMidi, ALongBlockSoundsAsItsPieces)
+{
+    const int length = preparedBlock * 5;
+    juce::AudioBuffer<float> results[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        VelkProcessor p;
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        AudioChecks::sinePatch(p, 5.0f);
+        juce::MidiBuffer events;
+        events.addEvent(AudioChecks::noteOn(60), 40);
+        results[k] = AudioChecks::render(p, length, events, k == 0 ? length : preparedBlock);
+    }
+    for (int i = 0; i < length; ++i)
+        ASSERT_EQ(results[0].getSample(0, i), results[1].getSample(0, i)) << i;
+    EXPECT_GT(AudioChecks::rms(results[0].getReadPointer(0) + length / 2, length / 2), 0.01);
+}
+
+TEST(HostMidi, EventsBeforeTheStartActAtTheStart)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MidiMessage release;
+        int position;
+    };
+    const Case cases[] = {
+        {"note-off at -1", AudioChecks::noteOff(60), -1},
+        {"note-off at INT_MIN", AudioChecks::noteOff(60), INT_MIN},
+        {"velocity 0 at -1", juce::MidiMessage::noteOn(1, 60, (juce::uint8)0), -1},
+        {"all notes off at -1", juce::MidiMessage::allNotesOff(1), -1},
+        {"all sound off at INT_MIN", juce::MidiMessage::allSoundOff(1), INT_MIN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VelkProcessor p;
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        juce::AudioBuffer<float> audio(2, preparedBlock);
+        juce::MidiBuffer m;
+        m.addEvent(AudioChecks::noteOn(60), 0);
+        p.processBlock(audio, m);
+        ASSERT_EQ(heldVoices(p), 1);
+
+        m.clear();
+        m.addEvent(c.release, c.position);
+        p.processBlock(audio, m);
+        EXPECT_EQ(heldVoices(p), 0);
+    }
+}
