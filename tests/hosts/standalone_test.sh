@@ -31,19 +31,11 @@ export ALSA_CONFIG_PATH="$work/alsa.conf"
 export JACK_NO_START_SERVER=1
 export JACK_DEFAULT_SERVER="velk-test-none"
 
-# The server picks a free display and reports it.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$(dirname "$0")/../xvfb/start_xvfb.sh"
+start_xvfb
 # The framework's standalone wrapper keeps its settings in ~/.config/Velk.settings
 # on Linux (on Windows in the folder "Velk" of the application-data folder).
 settings="$HOME/.config/Velk.settings"
-"$closer" --atoms || { echo "FAIL: cannot reach the X server" >&2; exit 1; }
 
 window_open() { xwininfo -root -tree 2>/dev/null | grep -q -E '"Velk": \('; }
 
