@@ -83,7 +83,7 @@ struct GestureLog : juce::AudioProcessorListener
         ++entries[index].ends;
     }
 
-  private:
+private:
     juce::AudioProcessor& processor;
     mutable std::mutex mutex;
     std::map<int, Entry> entries;
@@ -91,13 +91,13 @@ struct GestureLog : juce::AudioProcessorListener
 
 // A mouse event at (x, y) in `target`'s own pixels, pressed at `down`.
 inline juce::MouseEvent mouseAt(juce::Component& target, juce::Point<float> at, juce::Point<float> down,
-                                juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1,
-                                bool dragged = false)
+                                juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                int clicks = 1, bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
-                            down, now, clicks, dragged);
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target,
+                            now, down, now, clicks, dragged);
 }
 
 inline juce::MouseWheelDetails wheel(float deltaX, float deltaY)

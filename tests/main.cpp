@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 int main(int argc, char** argv)

@@ -10,8 +10,8 @@ int main(int argc, char** argv)
     // The framework loads the X libraries and unloads them at shutdown; kept
     // loaded, the allocations Xlib never frees are reported under their own
     // names, which lsan.supp names.
-    for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1",
-                            "libXrandr.so.2"})
+    for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
+                            "libXrender.so.1", "libXrandr.so.2"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
 
     ::testing::InitGoogleTest(&argc, argv);

@@ -54,7 +54,8 @@ bool write(const Snap::Sheet& sheet, const Snap::Args& args, const juce::File& o
 
 int usage()
 {
-    std::printf("usage: velk_snap SHEET out.png [name=value ...] | velk_snap all FOLDER | velk_snap --list\n");
+    std::printf(
+        "usage: velk_snap SHEET out.png [name=value ...] | velk_snap all FOLDER | velk_snap --list\n");
     for (const auto& s : Snap::sheets())
         std::printf("  %-20s %s\n", s.name, s.help);
     return 2;
@@ -86,7 +87,8 @@ int main(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
     {
         const juce::String word(argv[i]);
-        args.set(word.upToFirstOccurrenceOf("=", false, false), word.fromFirstOccurrenceOf("=", false, false));
+        args.set(word.upToFirstOccurrenceOf("=", false, false),
+                 word.fromFirstOccurrenceOf("=", false, false));
     }
     for (const auto& s : Snap::sheets())
         if (name == s.name)

@@ -24,7 +24,10 @@ std::vector<Sheet>& sheets();
 
 struct Register
 {
-    Register(const char* name, const char* help, Paint paint) { sheets().push_back({name, help, std::move(paint)}); }
+    Register(const char* name, const char* help, Paint paint)
+    {
+        sheets().push_back({name, help, std::move(paint)});
+    }
 };
 
 // Runs the message loop until nothing is queued, so that attachments and
