@@ -7,6 +7,7 @@
 #include "modern/Display.h"
 #include "modern/Keys.h"
 #include "randomise/Options.h"
+#include "randomise/Result.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,6 +72,32 @@ public:
     void copyAToB();
     void copyBToA();
     void swapAB();
+
+    // The top bar's menus, each opened at the action clicked. Every menu is
+    // built by a function of its own and its result handled by another, which
+    // the menu calls later and only while the panel exists.
+    void patchMenu();
+    void fileMenu(juce::Rectangle<int> clicked);
+    void randomMenu();
+    juce::PopupMenu::Options menuOptions(juce::Rectangle<int> clicked);
+    juce::PopupMenu programItems() const;
+    juce::PopupMenu fileItems() const;
+    juce::PopupMenu randomItems() const;
+    void programPicked(int result);
+    void filePicked(int result);
+    void randomPicked(int result);
+
+    // Random changes. randomise shows the wait cursor and runs `generator` one
+    // message-loop pass later, so the cursor is on screen while it works; the
+    // result then goes into the current program with an undo entry.
+    using Generator = std::function<Velk::Randomise::Result()>;
+    static constexpr size_t historyLimit = 30;
+    void randomise(Generator generator, bool keepName);
+    void takeRandom(const Velk::Randomise::Result& result, bool keepName);
+    void vary();
+    void undo();
+    // The 82 live plain values, in table order.
+    std::vector<float> liveValues() const;
 
     Harmonics* harmonics = nullptr;
     WavePad* padA = nullptr;

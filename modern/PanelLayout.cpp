@@ -9,6 +9,7 @@
 #include "modern/Harmonics.h"
 #include "modern/Knob.h"
 #include "modern/Palette.h"
+#include "modern/TopBar.h"
 #include "modern/WavePad.h"
 
 namespace Modern
@@ -78,12 +79,6 @@ Choice::Options wholeOptions(std::initializer_list<const char*> captions)
         o.emplace_back(juce::String(c), (float)o.size());
     return o;
 }
-
-juce::String programLabel(VelkProcessor& p)
-{
-    const int c = p.getCurrentProgram();
-    return juce::String(c + 1).paddedLeft('0', 3) + "    " + p.getProgramName(c);
-}
 } // namespace
 
 void Panel::buildTopBar()
@@ -93,14 +88,16 @@ void Panel::buildTopBar()
     { make<Action>(b, std::move(label), std::move(click)); };
     auto constant = [](const char* s) { return [s] { return juce::String(s); }; };
 
-    action({196, 16, 168, 28}, [this] { return processor.bankName(); }, {});
-    action({376, 16, 32, 28}, constant("<"), [this] { Velk::stepProgram(processor, -1); });
-    action({414, 16, 340, 28}, [this] { return programLabel(processor); }, {});
-    action({760, 16, 32, 28}, constant(">"), [this] { Velk::stepProgram(processor, 1); });
-    action({804, 16, 96, 28}, constant("Files..."), {});
-    action({932, 16, 104, 28}, constant("Random..."), {});
-    action({1042, 16, 70, 28}, constant("Vary"), {});
-    action({1124, 16, 140, 28}, constant("Original panel"),
+    action(
+        TopBar::bank, [this] { return processor.bankName(); }, [this] { fileMenu(TopBar::bank); });
+    action(TopBar::previous, constant("<"), [this] { Velk::stepProgram(processor, -1); });
+    action(
+        TopBar::program, [this] { return TopBar::programLabel(processor); }, [this] { patchMenu(); });
+    action(TopBar::next, constant(">"), [this] { Velk::stepProgram(processor, 1); });
+    action(TopBar::files, constant("Files..."), [this] { fileMenu(TopBar::files); });
+    action(TopBar::random, constant("Random..."), [this] { randomMenu(); });
+    action(TopBar::vary, constant("Vary"), [this] { vary(); });
+    action(TopBar::classic, constant("Original panel"),
            [this]
            {
                if (onClassic)

@@ -420,7 +420,7 @@ TEST_F(ModernPanel, HeldNoteShowsOnTheMorphStrip)
     for (const auto c : {Case{0.0f, 86}, Case{5.0f, 425}, Case{12.5f, 764}})
     {
         p.liveMorph.store(c.morph);
-        p.voicesActive.store(c.morph > 0.0f);
+        p.anyVoiceSounding.store(c.morph > 0.0f);
         const auto image = GuiHarness::paint(panel);
         const auto pixel = image.getPixelAt(32 + c.dotX, 350 + 14);
         EXPECT_NEAR(pixel.getRed(), Modern::bright.getRed(), 24) << c.morph;
