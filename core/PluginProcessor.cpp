@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "editor/ClassicEditor.h"
+#include "editor/VelkEditor.h"
 
 VelkProcessor::VelkProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
@@ -52,7 +52,7 @@ bool VelkProcessor::hasEditor() const
 
 juce::AudioProcessorEditor* VelkProcessor::createEditor()
 {
-    return new ClassicEditor(*this);
+    return new VelkEditor(*this);
 }
 
 bool VelkProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

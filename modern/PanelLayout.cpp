@@ -147,7 +147,8 @@ void Panel::buildWave()
             [this](juce::Graphics& g, juce::Rectangle<float> r)
             {
                 drawCopies(g, r, value(Velk::Role::detune), value(Velk::Role::drift),
-                           processor.anyVoiceActive(), processor.liveCents[0].load(std::memory_order_relaxed),
+                           processor.anyVoiceSounding.load(),
+                           processor.liveCents[0].load(std::memory_order_relaxed),
                            processor.liveCents[1].load(std::memory_order_relaxed));
             });
     display({924, 340, 70, 28}, drawOctaveCaption);

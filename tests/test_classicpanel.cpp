@@ -3,7 +3,6 @@
 #include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
-#include "editor/ClassicEditor.h"
 #include "editor/VelkPanel.h"
 
 #include <gtest/gtest.h>
@@ -251,29 +250,4 @@ TEST_F(ClassicPanel, BuiltInBankItemTicksAndAlwaysReselects)
     panel.bankPicked(1);
     EXPECT_EQ(processor.bankName(), "Velk (built in)");
     EXPECT_EQ(processor.bankIndex, 0);
-}
-
-TEST_F(ClassicPanel, EditorShowsThePanelScaledAtItsAspect)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
-    auto* classic = dynamic_cast<ClassicEditor*>(editor.get());
-    ASSERT_NE(classic, nullptr);
-    EXPECT_EQ(editor->getWidth(), 780);
-    EXPECT_EQ(editor->getHeight(), 375);
-    EXPECT_TRUE(editor->isResizable());
-    EXPECT_FALSE(classic->panel.modernButton.isVisible());
-
-    auto* constrainer = editor->getConstrainer();
-    ASSERT_NE(constrainer, nullptr);
-    EXPECT_EQ(constrainer->getMinimumWidth(), 390);
-    EXPECT_EQ(constrainer->getMinimumHeight(), 187);
-    EXPECT_EQ(constrainer->getMaximumWidth(), 1560);
-    EXPECT_EQ(constrainer->getMaximumHeight(), 750);
-    EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 780.0 / 375.0);
-
-    editor->setSize(1560, 750);
-    EXPECT_EQ(classic->panel.getBounds(), juce::Rectangle<int>(0, 0, 780, 375));
-    EXPECT_EQ(classic->panel.getTransform(), juce::AffineTransform::scale(2.0f));
-    EXPECT_EQ(editor->getLocalArea(&classic->panel, classic->panel.getLocalBounds()),
-              juce::Rectangle<int>(0, 0, 1560, 750));
 }

@@ -1,0 +1,40 @@
+// The plug-in's editor: shows the classic or the modern view, one at a time,
+// scaled uniformly to the editor's width, and switches between them.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+class VelkProcessor;
+
+class VelkEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit VelkEditor(VelkProcessor&);
+    ~VelkEditor() override;
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    // true: the classic view; false: the modern view. Resets the editor to the
+    // view's default size.
+    void showView(bool classic);
+
+    // The default editor sizes: the classic view's own, and the modern view
+    // shown a little smaller than its own 1280 x 888.
+    static constexpr int classicWidth = 780;
+    static constexpr int modernWidth = 1120;
+
+    VelkProcessor& velk;
+    std::unique_ptr<juce::Component> view;
+
+private:
+    // Views replaced by a switch. They stay alive until the click that asked
+    // for the switch has returned, and go on a later message-loop pass, or with
+    // the editor, whichever comes first: a view never outlives the processor.
+    std::vector<std::unique_ptr<juce::Component>> retired;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelkEditor)
+};
