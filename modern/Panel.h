@@ -115,6 +115,7 @@ public:
     juce::TooltipWindow tooltips{this, 600};
     float lastLevel = -1.0f;
     int lastProgram = -1;
+    juce::String lastNames; // the bank's and the current program's names at the last tick
     int filterPage = 0;
     std::array<std::vector<juce::Component*>, 3> filterPages;
 

@@ -128,10 +128,16 @@ TEST(ModernTopBar, LabelsShowTheProgramNumberWithThreeDigitsAndTheBankName)
         EXPECT_TRUE((bool)a->onClick) << f.text;
     }
 
+    processor.setCurrentProgram(0);
+    panel.timerCallback();
     TempFolder temp("velk_topbar");
     juce::String error;
     ASSERT_TRUE(processor.loadBankFile(smallBank(temp, 2), error)) << error;
     EXPECT_EQ(bank->label(), "small"); // a loaded bank is named for its file
+    // The program's index stayed, but the next tick still sees the new names.
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    panel.timerCallback();
+    EXPECT_EQ(panel.lastNames, "small\n" + processor.getProgramName(0));
 }
 
 TEST(ModernTopBar, StepsWrapAndDoNothingInAnEmptyBank)
