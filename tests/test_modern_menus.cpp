@@ -7,6 +7,7 @@
 #include "modern/Panel.h"
 #include "modern/RandomMenu.h"
 #include "modern/TopBar.h"
+#include "randomise/Character.h"
 
 #include <gtest/gtest.h>
 
@@ -458,8 +459,8 @@ TEST(ModernRandomise, GeneratorWaitsOnePassAndNeverRunsForAGonePanel)
     EXPECT_NE(name, "Counted");
 }
 
-// The randomiser itself, seeded: a new Bell renames the program, Vary keeps
-// the name, and undo brings back the earlier sound.
+// The randomiser itself, seeded: a new Bell renames the program, Vary and a
+// new filter keep the name, and undo brings back the earlier sound.
 TEST(ModernRandomise, SeededBellAndVaryAreUndone)
 {
     VelkProcessor processor;
@@ -483,6 +484,7 @@ TEST(ModernRandomise, SeededBellAndVaryAreUndone)
     for (int row = 0; row < Velk::numParams; ++row)
         changed += std::abs(live(processor, row) - before[(size_t)row]) > 1e-4f;
     EXPECT_GT(changed, 10);
+    EXPECT_EQ(Velk::Randomise::classify(panel.liveValues()), Velk::Randomise::Character::Bell);
 
     const auto bellName = processor.getProgramName(4);
     actionAt(panel, TopBar::vary)->onClick();
@@ -492,8 +494,17 @@ TEST(ModernRandomise, SeededBellAndVaryAreUndone)
     EXPECT_EQ(processor.getCurrentProgram(), 4);
     EXPECT_EQ(find(itemsOf(panel.randomItems()), 51)->text, "Undo random (back to " + bellName + ")");
 
-    panel.randomPicked(51);
-    panel.randomPicked(51);
+    // "New part only" > "Filter" leaves the harmonics and the name alone.
+    const auto varied = panel.liveValues();
+    panel.randomPicked(34);
+    GuiHarness::pump();
+    EXPECT_EQ(panel.history.size(), 3u);
+    EXPECT_EQ(processor.getProgramName(4), bellName);
+    for (int role = 0; role < 32; ++role)
+        EXPECT_NEAR(live(processor, Velk::ids()[role]), varied[(size_t)Velk::ids()[role]], 1e-4f) << role;
+
+    for (int i = 0; i < 3; ++i)
+        panel.randomPicked(51);
     EXPECT_EQ(processor.getProgramName(4), name);
     EXPECT_FLOAT_EQ(processor.currentTrim.load(), trim);
     for (int row = 0; row < Velk::numParams; ++row)
