@@ -350,7 +350,8 @@ TEST(ModernRandomise, HistoryKeepsTheNewest30AndUndoesNewestFirst)
         EXPECT_NEAR(processor.currentTrim.load(), 1.0f + (float)k / 32.0f, 1e-6f);
     }
     EXPECT_TRUE(panel.history.empty());
-    const auto* undo = find(itemsOf(panel.randomItems()), 51);
+    const auto emptied = itemsOf(panel.randomItems());
+    const auto* undo = find(emptied, 51);
     EXPECT_EQ(undo->text, "Undo random");
     EXPECT_FALSE(undo->enabled);
     panel.undo();
