@@ -7,8 +7,6 @@ namespace
 {
 const juce::Colour traceColour(0xff00ff00);
 
-const char* const waveMenuItems[] = {"Sine",  "Saw",         "Ramp",         "Triangle",
-                                     "Pulse", "White Noise", "Sample & Hold"};
 constexpr int pictureWaves = 5; // the wave list steps through the first five
 
 bool is(const juce::String& kind, const char* name)
@@ -171,7 +169,7 @@ juce::PopupMenu ArtControl::waveMenu() const
 void ArtControl::waveMenuResult(int result)
 {
     if (result >= 1 && attachment != nullptr)
-        attachment->setValueAsCompleteGesture((float)(result - 1));
+        attachment->setValueAsCompleteGesture((float)juce::jmin(result - 1, 6));
 }
 
 int ArtControl::currentFrame() const

@@ -68,36 +68,36 @@ public:
 
     // The Filter card's page: 0 Main, 1 Line A, 2 Line B.
     void showFilterPage(int page);
+    // The top bar's label of the current program: its number and name.
+    juce::String programLabel() const;
+    // The program menu and the file menu: built, shown, and their results.
+    juce::PopupMenu programMenu() const;
+    void patchMenu();
+    juce::PopupMenu fileItems() const;
+    // Opens at `clicked`, the area of the action that asked for it.
+    void fileMenu(juce::Rectangle<int> clicked);
+    void filePicked(int result);
+    // Where a menu opens: at `clicked`, in the panel's pixels.
+    juce::PopupMenu::Options menuOptions(juce::Rectangle<int> clicked);
+
+    // The random menu, what its results do, and the one road every random
+    // change takes: the earlier sound onto the history, the result into the
+    // current program. The generator runs the randomiser.
+    using Generator = std::function<Velk::Randomise::Result()>;
+    juce::PopupMenu randomItems() const;
+    void randomMenu();
+    void randomPicked(int result);
+    // The "Vary" action: a medium variation that keeps the program's name.
+    void vary();
+    void randomise(const Generator& generator, bool keepName);
+    void undoRandom();
+    // The 82 live plain values in table order.
+    std::vector<float> liveValues() const;
+
     // The three copy actions of the Harmonics card.
     void copyAToB();
     void copyBToA();
     void swapAB();
-
-    // The top bar's menus, each opened at the action clicked. Every menu is
-    // built by a function of its own and its result handled by another, which
-    // the menu calls later and only while the panel exists.
-    void patchMenu();
-    void fileMenu(juce::Rectangle<int> clicked);
-    void randomMenu();
-    juce::PopupMenu::Options menuOptions(juce::Rectangle<int> clicked);
-    juce::PopupMenu programItems() const;
-    juce::PopupMenu fileItems() const;
-    juce::PopupMenu randomItems() const;
-    void programPicked(int result);
-    void filePicked(int result);
-    void randomPicked(int result);
-
-    // Random changes. randomise shows the wait cursor and runs `generator` one
-    // message-loop pass later, so the cursor is on screen while it works; the
-    // result then goes into the current program with an undo entry.
-    using Generator = std::function<Velk::Randomise::Result()>;
-    static constexpr size_t historyLimit = 30;
-    void randomise(Generator generator, bool keepName);
-    void takeRandom(const Velk::Randomise::Result& result, bool keepName);
-    void vary();
-    void undo();
-    // The 82 live plain values, in table order.
-    std::vector<float> liveValues() const;
 
     Harmonics* harmonics = nullptr;
     WavePad* padA = nullptr;
@@ -138,6 +138,12 @@ private:
     void buildWave();
     void buildEnvelopes();
     void buildModulationAndEffects();
+
+    // The randomiser call behind a random menu item, from a snapshot taken
+    // now; empty for an item that makes no patch.
+    Generator generatorFor(int id, bool& keepName);
+    // Shows the wait cursor and randomises on the next message-loop pass.
+    void randomiseSoon(Generator generator, bool keepName);
 
     // A display drawn by `draw`, repainted on every tick.
     Display* display(juce::Rectangle<int> bounds, Display::Draw draw);

@@ -3,13 +3,11 @@
 #include "modern/Panel.h"
 
 #include "core/PluginProcessor.h"
-#include "editor/ProgramSteps.h"
 #include "modern/Choice.h"
 #include "modern/Graphs.h"
 #include "modern/Harmonics.h"
 #include "modern/Knob.h"
 #include "modern/Palette.h"
-#include "modern/TopBar.h"
 #include "modern/WavePad.h"
 
 namespace Modern
@@ -79,31 +77,8 @@ Choice::Options wholeOptions(std::initializer_list<const char*> captions)
         o.emplace_back(juce::String(c), (float)o.size());
     return o;
 }
+
 } // namespace
-
-void Panel::buildTopBar()
-{
-    auto action =
-        [this](juce::Rectangle<int> b, std::function<juce::String()> label, std::function<void()> click)
-    { make<Action>(b, std::move(label), std::move(click)); };
-    auto constant = [](const char* s) { return [s] { return juce::String(s); }; };
-
-    action(
-        TopBar::bank, [this] { return processor.bankName(); }, [this] { fileMenu(TopBar::bank); });
-    action(TopBar::previous, constant("<"), [this] { Velk::stepProgram(processor, -1); });
-    action(
-        TopBar::program, [this] { return TopBar::programLabel(processor); }, [this] { patchMenu(); });
-    action(TopBar::next, constant(">"), [this] { Velk::stepProgram(processor, 1); });
-    action(TopBar::files, constant("Files..."), [this] { fileMenu(TopBar::files); });
-    action(TopBar::random, constant("Random..."), [this] { randomMenu(); });
-    action(TopBar::vary, constant("Vary"), [this] { vary(); });
-    action(TopBar::classic, constant("Original panel"),
-           [this]
-           {
-               if (onClassic)
-                   onClassic();
-           });
-}
 
 void Panel::buildHarmonics()
 {

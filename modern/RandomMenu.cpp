@@ -1,104 +1,82 @@
-// The random menu: new patches by character, a crossbreed, a new part only,
-// variations, the original-features switch and undo; and the "Vary" action.
-#include "modern/RandomMenu.h"
+// The modern panel's random menu, the one road every random change takes,
+// and its undo.
+#include "modern/Panel.h"
 
 #include "core/PluginProcessor.h"
 #include "editor/ProgramSteps.h"
-#include "modern/Panel.h"
 #include "modern/TopBar.h"
 #include "randomise/Randomise.h"
 
 namespace Modern
 {
-const RandomMenu::PartItem RandomMenu::parts[9] = {
-    {30, "Harmonics A", 1},    {31, "Harmonics B", 2}, {32, "Harmonics A and B", 3},
-    {33, "Wave Env", 4},       {34, "Filter", 8},      {35, "Amp", 16},
-    {36, "LFO / Vibrato", 32}, {37, "Effects", 64},    {38, "Detune, Drift and line filters", 128}};
-
 namespace
 {
-using Velk::Randomise::Character;
-using Velk::Randomise::Result;
+namespace R = Velk::Randomise;
 
-constexpr int crossbreedItem = 20, varyItems = 40;
-const char* const characterNames[] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
-const float varyAmounts[] = {0.15f, 0.35f, 0.65f};
-const char* const varyNames[] = {"Subtle", "Medium", "Strong"};
-constexpr int addedPartsMask = 128;
+constexpr int historyLimit = 30;
+constexpr int originalOnlyItem = 50, undoItem = 51;
+
+struct PartItem
+{
+    int id;
+    const char* text;
+    int mask;
+};
+const PartItem partItems[] = {{30, "Harmonics A", R::Part::harmonicsA},
+                              {31, "Harmonics B", R::Part::harmonicsB},
+                              {32, "Harmonics A and B", R::Part::harmonicsA | R::Part::harmonicsB},
+                              {33, "Wave Env", R::Part::waveEnv},
+                              {34, "Filter", R::Part::filter},
+                              {35, "Amp", R::Part::amp},
+                              {36, "LFO / Vibrato", R::Part::modulation},
+                              {37, "Effects", R::Part::effects},
+                              {38, "Detune, Drift and line filters", R::Part::added}};
+
+const char* const characterItems[] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
+
+struct VaryItem
+{
+    int id;
+    const char* text;
+    float amount;
+};
+const VaryItem varyItems[] = {{40, "Subtle", 0.15f}, {41, "Medium", 0.35f}, {42, "Strong", 0.65f}};
 } // namespace
+
+std::vector<float> Panel::liveValues() const
+{
+    std::vector<float> values((size_t)Velk::numParams);
+    for (int row = 0; row < Velk::numParams; ++row)
+        values[(size_t)row] = processor.rawValues[row]->load();
+    return values;
+}
 
 juce::PopupMenu Panel::randomItems() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader("New patch");
-    for (int c = 0; c < 7; ++c)
-        menu.addItem(c + 1, characterNames[c]);
-    menu.addItem(crossbreedItem, "Crossbreed two factory patches");
+    for (int i = 0; i < (int)std::size(characterItems); ++i)
+        menu.addItem(i + 1, characterItems[i]);
+    menu.addItem(20, "Crossbreed two factory patches");
     menu.addSeparator();
 
-    juce::PopupMenu partMenu;
-    for (const auto& part : RandomMenu::parts)
-        partMenu.addItem(part.id, part.text, part.mask != addedPartsMask || !options.originalOnly);
-    menu.addSubMenu("New part only", partMenu);
-
-    juce::PopupMenu varyMenu;
-    for (int i = 0; i < 3; ++i)
-        varyMenu.addItem(varyItems + i, varyNames[i]);
-    menu.addSubMenu("Vary this patch", varyMenu);
+    juce::PopupMenu parts;
+    for (const auto& p : partItems)
+        parts.addItem(p.id, p.text, p.mask != R::Part::added || !options.originalOnly);
+    menu.addSubMenu("New part only", parts);
+    juce::PopupMenu vary;
+    for (const auto& v : varyItems)
+        vary.addItem(v.id, v.text);
+    menu.addSubMenu("Vary this patch", vary);
     menu.addSeparator();
 
-    menu.addItem(RandomMenu::originalOnlyItem, "Original features only (plays the same in the original Velk)",
-                 true, options.originalOnly);
-    menu.addItem(RandomMenu::undoItem,
+    menu.addItem(originalOnlyItem, "Original features only (plays the same in the original Velk)", true,
+                 options.originalOnly);
+    menu.addItem(undoItem,
                  history.empty() ? juce::String("Undo random")
                                  : "Undo random (back to " + history.back().name + ")",
                  !history.empty());
     return menu;
-}
-
-void Panel::randomPicked(int result)
-{
-    if (result == RandomMenu::originalOnlyItem)
-    {
-        options.originalOnly = !options.originalOnly;
-        return;
-    }
-    if (result == RandomMenu::undoItem)
-    {
-        undo();
-        return;
-    }
-
-    // Each generator keeps the values as they were when the item was picked.
-    auto* self = this;
-    if (result >= 1 && result <= 7)
-    {
-        randomise([self, base = liveValues(), c = (Character)(result - 1)]
-                  { return Velk::Randomise::generate(base, c, 255, self->options, self->random); },
-                  false);
-        return;
-    }
-    if (result == crossbreedItem)
-    {
-        randomise([self] { return Velk::Randomise::crossbreed(self->options, self->random); }, false);
-        return;
-    }
-    for (const auto& part : RandomMenu::parts)
-        if (result == part.id)
-        {
-            randomise(
-                [self, base = liveValues(), mask = part.mask] {
-                    return Velk::Randomise::generate(base, Character::Any, mask, self->options, self->random);
-                },
-                true);
-            return;
-        }
-    if (result >= varyItems && result < varyItems + 3)
-    {
-        randomise([self, base = liveValues(), amount = varyAmounts[result - varyItems]]
-                  { return Velk::Randomise::vary(base, amount, self->options, self->random); },
-                  true);
-    }
 }
 
 void Panel::randomMenu()
@@ -107,10 +85,97 @@ void Panel::randomMenu()
                       [this](int result) { randomPicked(result); });
 }
 
+Panel::Generator Panel::generatorFor(int id, bool& keepName)
+{
+    auto snapshot = liveValues();
+    keepName = true;
+    if (id >= 1 && id <= (int)std::size(characterItems))
+    {
+        keepName = false;
+        const auto character = (R::Character)(id - 1);
+        return [this, snapshot, character]
+        { return R::generate(snapshot, character, R::Part::all, options, random); };
+    }
+    if (id == 20)
+    {
+        keepName = false;
+        return [this] { return R::crossbreed(options, random); };
+    }
+    for (const auto& p : partItems)
+        if (p.id == id)
+            return [this, snapshot, mask = p.mask]
+            { return R::generate(snapshot, R::Character::Any, mask, options, random); };
+    for (const auto& v : varyItems)
+        if (v.id == id)
+            return [this, snapshot, amount = v.amount] { return R::vary(snapshot, amount, options, random); };
+    return {};
+}
+
+void Panel::randomPicked(int result)
+{
+    if (result == originalOnlyItem)
+    {
+        options.originalOnly = !options.originalOnly;
+        return;
+    }
+    if (result == undoItem)
+    {
+        undoRandom();
+        return;
+    }
+    bool keepName = true;
+    if (auto generator = generatorFor(result, keepName))
+        randomiseSoon(std::move(generator), keepName);
+}
+
 void Panel::vary()
 {
-    randomise([self = this, base = liveValues()]
-              { return Velk::Randomise::vary(base, varyAmounts[1], self->options, self->random); },
-              true);
+    bool keepName = true;
+    randomiseSoon(generatorFor(varyItems[1].id, keepName), keepName);
+}
+
+void Panel::randomiseSoon(Generator generator, bool keepName)
+{
+    // The cursor shows only after an event pass, so the work starts one pass later.
+    juce::MouseCursor::showWaitCursor();
+    juce::MessageManager::callAsync(
+        [panel = juce::Component::SafePointer<Panel>(this), generator = std::move(generator), keepName]
+        {
+            if (panel != nullptr)
+                panel->randomise(generator, keepName);
+            else
+                juce::MouseCursor::hideWaitCursor();
+        });
+}
+
+void Panel::randomise(const Generator& generator, bool keepName)
+{
+    juce::MouseCursor::showWaitCursor();
+    const auto result = generator();
+    juce::MouseCursor::hideWaitCursor();
+
+    const int c = processor.getCurrentProgram();
+    history.push_back({liveValues(), processor.getProgramName(c), processor.currentTrim.load(), c});
+    if ((int)history.size() > historyLimit)
+        history.erase(history.begin());
+
+    R::apply(processor, result.values);
+    processor.storeCurrent(keepName ? processor.getProgramName(c) : result.name, result.trim);
+    for (auto* child : children)
+        child->repaint();
+}
+
+void Panel::undoRandom()
+{
+    if (history.empty())
+        return;
+    const auto earlier = history.back();
+    history.pop_back();
+    if (processor.getCurrentProgram() != earlier.program)
+        processor.setCurrentProgram(earlier.program);
+    R::apply(processor, earlier.values);
+    processor.storeCurrent(earlier.name, earlier.trim);
+    for (auto* child : children)
+        child->repaint();
 }
 } // namespace Modern

@@ -86,6 +86,8 @@ Result generate(const std::vector<float>& base, Character c0, int mask, const Op
     Result result;
     const auto& lib = library();
     const auto start = fitted(base);
+    if ((unsigned)c0 > (unsigned)Character::Morph)
+        c0 = Character::Any; // the tables know no other
     static const Shaper shapers[groupCount] = {nullptr,
                                                nullptr,
                                                withoutOptions<shapeWaveEnv>,

@@ -143,6 +143,16 @@ struct FxbBuilder
         return handles;
     }
 
+    // A bank that holds no programs, every record empty.
+    static FxbBuilder emptyBank()
+    {
+        FxbBuilder b;
+        b.header().chunkStart(tableHandles(), 0);
+        for (int row = 0; row < Velk::numInheritedParams; ++row)
+            b.record(6, {});
+        return b;
+    }
+
     // A complete bank of the older instrument's layout: `names.size()`
     // programs, every table row's record holding `value(row, program)`.
     template <typename ValueOf>

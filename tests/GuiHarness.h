@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -151,5 +152,14 @@ inline RepaintCounter& countRepaints(juce::Component& c)
 inline juce::Image paint(juce::Component& c, float scale = 1.0f)
 {
     return c.createComponentSnapshot(c.getLocalBounds(), true, scale);
+}
+
+// Colours within `tolerance` on each of red, green and blue: for antialiased
+// edges and blended fills.
+inline bool closeTo(juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
+           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 } // namespace GuiHarness

@@ -153,13 +153,11 @@ TEST_F(ClassicPanel, LabelNamesTheProgramAndTheBank)
 TEST_F(ClassicPanel, EmptyBankShowsNoProgramAndStepsNowhere)
 {
     TempFolder temp("velk_panel");
-    FxbBuilder b;
-    b.header().chunkStart(FxbBuilder::tableHandles(), 0);
-    for (int row = 0; row < Velk::numInheritedParams; ++row)
-        b.record(6, {});
     juce::String error;
     processor.setCurrentProgram(3);
-    ASSERT_TRUE(processor.loadBankFile(b.writeTo(temp.folder.getChildFile("Nothing.fxb")), error)) << error;
+    ASSERT_TRUE(processor.loadBankFile(
+        FxbBuilder::emptyBank().writeTo(temp.folder.getChildFile("Nothing.fxb")), error))
+        << error;
 
     VelkPanel panel(processor, nullptr);
     EXPECT_EQ(panel.patchButton.getButtonText(), "(Nothing)");

@@ -27,8 +27,7 @@ struct Outcome
 };
 
 Outcome finishOn(const juce::File& folder, Kind kind,
-                 const std::function<juce::File(const juce::File&)>& result, bool answer,
-                 bool viewGone = false)
+                 const std::function<juce::File(const juce::File&)>& result, bool answer, bool viewGone)
 {
     VelkProcessor p;
     GuiHarness::RecordedAlerts alerts;
@@ -46,9 +45,26 @@ Outcome finishOn(const juce::File& folder, Kind kind,
     return o;
 }
 
+using Result = juce::File (*)(const juce::File& folder);
+
 juce::File none(const juce::File&)
 {
     return {};
+}
+
+juce::File itself(const juce::File& folder)
+{
+    return folder;
+}
+
+juce::File missing(const juce::File& folder)
+{
+    return folder.getChildFile("No.fxb");
+}
+
+juce::File damaged(const juce::File& folder)
+{
+    return FxbBuilder().header("FxBk").zeros(64).writeTo(folder.getChildFile("Bad.fxb"));
 }
 
 juce::File goodBank(const juce::File& folder)
@@ -66,186 +82,90 @@ juce::File patchFile(const juce::File& folder)
     return f;
 }
 
-// An existing "Warm 1.fxb" holding the given text, and the chosen "Warm 1.5".
-juce::File warmWithExisting(const juce::File& folder)
+juce::File warm(const juce::File& folder)
+{
+    return folder.getChildFile("Warm 1.5");
+}
+
+// The chosen "Warm 1.5" beside an existing "Warm 1.fxb" holding "old".
+juce::File warmBesideOld(const juce::File& folder)
 {
     folder.getChildFile("Warm 1.fxb").replaceWithText("old");
-    return folder.getChildFile("Warm 1.5");
+    return warm(folder);
+}
+
+// An existing "Same.fxb" holding "old", chosen itself.
+juce::File sameOld(const juce::File& folder)
+{
+    folder.getChildFile("Same.fxb").replaceWithText("old");
+    return folder.getChildFile("Same.fxb");
+}
+
+juce::File textFile(const juce::File& folder)
+{
+    return folder.getChildFile("my.txt");
 }
 } // namespace
 
 TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
 {
-    const juce::String builtIn = "Velk (built in)";
-    const auto firstName = Velk::factoryBanks().front().patches[0].name;
-    const std::vector<juce::String> nothing;
+    // What the processor shows afterwards.
+    enum Shows
+    {
+        builtIn,
+        loadedBank,
+        loadedPatch
+    };
+    const bool yes = true, no = false, gone = true, kept = false;
+    const juce::String notChunk = Velk::BankMessages::notChunkBank;
     struct Case
     {
         const char* what;
         Kind kind;
-        std::function<juce::File(const juce::File&)> result;
+        Result result;
         bool answer, viewGone;
-        juce::String bankName, programName;
+        Shows shows;
         std::vector<juce::String> warnings, files;
         int questions;
     } cases[] = {
-        {"load bank cancelled", Kind::loadBank, none, true, false, builtIn, firstName, {}, {}, 0},
-        {"load bank, a folder",
-         Kind::loadBank,
-         [](const juce::File& f) { return f; },
-         true,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {},
-         0},
-        {"load bank, a missing file",
-         Kind::loadBank,
-         [](const juce::File& f) { return f.getChildFile("No.fxb"); },
-         true,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {},
-         0},
-        {"load bank, damaged",
-         Kind::loadBank,
-         [](const juce::File& f)
-         { return FxbBuilder().header("FxBk").zeros(64).writeTo(f.getChildFile("Bad.fxb")); },
-         true,
-         false,
-         builtIn,
-         firstName,
-         {Velk::BankMessages::notChunkBank},
-         {"Bad.fxb"},
-         0},
-        {"load bank", Kind::loadBank, goodBank, true, false, "Good", "One", {}, {"Good.fxb"}, 0},
-        {"load bank, view gone",
-         Kind::loadBank,
-         goodBank,
-         true,
-         true,
-         builtIn,
-         firstName,
-         {},
-         {"Good.fxb"},
-         0},
-        {"load patch cancelled", Kind::loadPatch, none, true, false, builtIn, firstName, {}, {}, 0},
-        {"load patch, a folder",
-         Kind::loadPatch,
-         [](const juce::File& f) { return f; },
-         true,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {},
-         0},
-        {"load patch",
-         Kind::loadPatch,
-         patchFile,
-         true,
-         false,
-         builtIn,
-         "From file",
-         {},
-         {"Some.velkpatch"},
-         0},
-        {"load patch, view gone",
-         Kind::loadPatch,
-         patchFile,
-         true,
-         true,
-         builtIn,
-         firstName,
-         {},
-         {"Some.velkpatch"},
-         0},
-        {"save bank cancelled", Kind::saveBank, none, true, false, builtIn, firstName, {}, {}, 0},
-        {"save bank Warm 1.5",
-         Kind::saveBank,
-         [](const juce::File& f) { return f.getChildFile("Warm 1.5"); },
-         true,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {"Warm 1.fxb"},
-         0},
-        {"save bank Warm 1.5 over Warm 1.fxb, replaced",
-         Kind::saveBank,
-         warmWithExisting,
-         true,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {"Warm 1.fxb"},
-         1},
-        {"save bank Warm 1.5 over Warm 1.fxb, kept",
-         Kind::saveBank,
-         warmWithExisting,
-         false,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {"Warm 1.fxb"},
-         1},
-        {"save bank over the chosen file",
-         Kind::saveBank,
-         [](const juce::File& f)
-         {
-             f.getChildFile("Same.fxb").replaceWithText("old");
-             return f.getChildFile("Same.fxb");
-         },
-         false,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {"Same.fxb"},
-         0},
-        {"save bank, view gone",
-         Kind::saveBank,
-         [](const juce::File& f) { return f.getChildFile("B.fxb"); },
-         true,
-         true,
-         builtIn,
-         firstName,
-         {},
-         {},
-         0},
-        {"save patch my.txt",
-         Kind::savePatch,
-         [](const juce::File& f) { return f.getChildFile("my.txt"); },
-         true,
-         false,
-         builtIn,
-         firstName,
-         {},
-         {"my.velkpatch"},
-         0},
-        {"save patch cancelled", Kind::savePatch, none, true, false, builtIn, firstName, {}, {}, 0},
+        {"load bank cancelled", Kind::loadBank, none, yes, kept, builtIn, {}, {}, 0},
+        {"load bank, a folder", Kind::loadBank, itself, yes, kept, builtIn, {}, {}, 0},
+        {"load bank, a missing file", Kind::loadBank, missing, yes, kept, builtIn, {}, {}, 0},
+        {"damaged bank", Kind::loadBank, damaged, yes, kept, builtIn, {notChunk}, {"Bad.fxb"}, 0},
+        {"load bank", Kind::loadBank, goodBank, yes, kept, loadedBank, {}, {"Good.fxb"}, 0},
+        {"load bank, view gone", Kind::loadBank, goodBank, yes, gone, builtIn, {}, {"Good.fxb"}, 0},
+        {"load patch cancelled", Kind::loadPatch, none, yes, kept, builtIn, {}, {}, 0},
+        {"load patch, a folder", Kind::loadPatch, itself, yes, kept, builtIn, {}, {}, 0},
+        {"load patch", Kind::loadPatch, patchFile, yes, kept, loadedPatch, {}, {"Some.velkpatch"}, 0},
+        {"load patch, view gone", Kind::loadPatch, patchFile, yes, gone, builtIn, {}, {"Some.velkpatch"}, 0},
+        {"save bank cancelled", Kind::saveBank, none, yes, kept, builtIn, {}, {}, 0},
+        {"save bank Warm 1.5", Kind::saveBank, warm, yes, kept, builtIn, {}, {"Warm 1.fxb"}, 0},
+        {"Warm 1.5, replacing", Kind::saveBank, warmBesideOld, yes, kept, builtIn, {}, {"Warm 1.fxb"}, 1},
+        {"Warm 1.5, keeping", Kind::saveBank, warmBesideOld, no, kept, builtIn, {}, {"Warm 1.fxb"}, 1},
+        {"save bank over the chosen file", Kind::saveBank, sameOld, no, kept, builtIn, {}, {"Same.fxb"}, 0},
+        {"save bank, view gone", Kind::saveBank, warm, yes, gone, builtIn, {}, {}, 0},
+        {"save patch my.txt", Kind::savePatch, textFile, yes, kept, builtIn, {}, {"my.velkpatch"}, 0},
+        {"save patch cancelled", Kind::savePatch, none, yes, kept, builtIn, {}, {}, 0},
     };
+    const auto firstName = Velk::factoryBanks().front().patches[0].name;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         TempFolder temp("velk_files");
         const auto o = finishOn(temp.folder, c.kind, c.result, c.answer, c.viewGone);
-        EXPECT_EQ(o.bankName, c.bankName);
-        EXPECT_EQ(o.programName, c.programName);
+        EXPECT_EQ(o.bankName, c.shows == loadedBank ? "Good" : "Velk (built in)");
+        EXPECT_EQ(o.programName, c.shows == loadedBank    ? "One"
+                                 : c.shows == loadedPatch ? "From file"
+                                                          : firstName);
         EXPECT_EQ(o.warnings, c.warnings);
         EXPECT_EQ((int)o.questions.size(), c.questions);
         EXPECT_EQ(o.files, c.files);
 
-        // A replaced "Warm 1.fxb" is a bank again; a kept one is still the old text.
-        const auto warm = temp.folder.getChildFile("Warm 1.fxb");
-        if (warm.existsAsFile())
+        // A replaced file is a bank now; a kept one still holds "old".
+        const auto warmFile = temp.folder.getChildFile("Warm 1.fxb");
+        if (warmFile.existsAsFile())
         {
-            EXPECT_EQ(warm.loadFileAsString() == "old", !c.answer);
+            EXPECT_EQ(warmFile.loadFileAsString() == "old", !c.answer);
         }
         const auto same = temp.folder.getChildFile("Same.fxb");
         if (same.existsAsFile())

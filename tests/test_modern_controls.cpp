@@ -12,6 +12,11 @@ using GuiHarness::mouseAt;
 
 namespace
 {
+bool near(juce::Colour a, juce::Colour b, int tolerance = 12)
+{
+    return GuiHarness::closeTo(a, b, tolerance);
+}
+
 int rowOf(int role)
 {
     return Velk::ids()[role];
@@ -21,14 +26,6 @@ void setPlain(VelkProcessor& p, int row, float value)
 {
     auto* param = p.parameters.getParameter(Velk::paramDef(row).id);
     param->setValueNotifyingHost(param->convertTo0to1(value));
-}
-
-// A tolerance on each channel, for antialiased edges.
-bool near(juce::Colour a, juce::Colour b, int tolerance = 12)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
-           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 struct ModernControls : ::testing::Test
@@ -53,6 +50,16 @@ struct KnobRig
         log.clear();
     }
     float value() const { return knob->parameter->getValue(); }
+
+    static constexpr auto left = juce::ModifierKeys::leftButtonModifier;
+    void press(juce::Point<float> at, juce::ModifierKeys mods = left, int clicks = 1)
+    {
+        knob->mouseDown(mouseAt(*knob, at, at, mods, clicks));
+    }
+    void dragTo(juce::Point<float> at, juce::Point<float> down, juce::ModifierKeys mods = left)
+    {
+        knob->mouseDrag(mouseAt(*knob, at, down, mods, 1, true));
+    }
 };
 } // namespace
 
@@ -114,11 +121,10 @@ TEST_F(ModernControls, KnobDragsAsOneGesture)
         const auto mods = r.shift ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
                                                        juce::ModifierKeys::shiftModifier)
                                   : juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
-        rig.knob->mouseDown(mouseAt(*rig.knob, down, down, mods));
+        rig.press(down, mods);
         EXPECT_EQ(rig.value(), r.start) << "a press alone changes nothing";
         for (int step = 1; step <= 4; ++step)
-            rig.knob->mouseDrag(
-                mouseAt(*rig.knob, down.translated(3.0f, (float)(r.dy * step / 4)), down, mods, 1, true));
+            rig.dragTo(down.translated(3.0f, (float)(r.dy * step / 4)), down, mods);
         rig.knob->mouseUp(mouseAt(*rig.knob, down.translated(3.0f, (float)r.dy), down, mods));
         EXPECT_NEAR(rig.value(), r.expected, 1e-6f) << r.start << " " << r.dy << " shift " << r.shift;
         EXPECT_EQ(log.at(rig.index).begins, 1);
@@ -131,14 +137,12 @@ TEST_F(ModernControls, KnobShiftChangesScaleMidDrag)
 {
     KnobRig rig(p, log, Velk::Role::volume, 0.0f);
     const juce::Point<float> down(26, 40);
-    rig.knob->mouseDown(mouseAt(*rig.knob, down, down));
-    rig.knob->mouseDrag(
-        mouseAt(*rig.knob, down.translated(0, -80), down, juce::ModifierKeys::leftButtonModifier, 1, true));
+    rig.press(down);
+    rig.dragTo(down.translated(0, -80), down);
     EXPECT_NEAR(rig.value(), 0.5f, 1e-6f);
-    rig.knob->mouseDrag(mouseAt(
-        *rig.knob, down.translated(0, -80), down,
-        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier), 1,
-        true));
+    rig.dragTo(
+        down.translated(0, -80), down,
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
     EXPECT_NEAR(rig.value(), 0.1f, 1e-6f);
     rig.knob->mouseUp(mouseAt(*rig.knob, down.translated(0, -80), down));
     EXPECT_EQ(log.at(rig.index).begins, 1);
@@ -177,9 +181,9 @@ TEST_F(ModernControls, KnobDoubleClickRestoresTheDefault)
     // release. The change lies in the second press's gesture, never nested.
     rig.knob->parameter->setValueNotifyingHost(0.9f);
     log.clear();
-    rig.knob->mouseDown(mouseAt(*rig.knob, at, at));
+    rig.press(at);
     rig.knob->mouseUp(mouseAt(*rig.knob, at, at));
-    rig.knob->mouseDown(mouseAt(*rig.knob, at, at, juce::ModifierKeys::leftButtonModifier, 2));
+    rig.press(at, KnobRig::left, 2);
     EXPECT_EQ(log.at(rig.index).begins, 2);
     rig.knob->mouseDoubleClick(mouseAt(*rig.knob, at, at, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_EQ(log.at(rig.index).begins, 2);
@@ -192,9 +196,8 @@ TEST_F(ModernControls, KnobDestroyedMidDragEndsItsGesture)
 {
     KnobRig rig(p, log, Velk::Role::volume, 0.5f);
     const juce::Point<float> down(26, 20);
-    rig.knob->mouseDown(mouseAt(*rig.knob, down, down));
-    rig.knob->mouseDrag(
-        mouseAt(*rig.knob, down.translated(0, -30), down, juce::ModifierKeys::leftButtonModifier, 1, true));
+    rig.press(down);
+    rig.dragTo(down.translated(0, -30), down);
     EXPECT_EQ(log.at(rig.index).begins, 1);
     rig.knob.reset();
     EXPECT_EQ(log.at(rig.index).ends, 1);

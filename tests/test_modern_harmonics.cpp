@@ -21,13 +21,6 @@ juce::Point<float> bar(int k, float value)
     return {26.0f + ((float)k + 0.5f) * slot, bottom - value * plotHeight / 10.0f};
 }
 
-bool near(juce::Colour a, juce::Colour b, int tolerance)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
-           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
-}
-
 struct ModernHarmonics : ::testing::Test
 {
     VelkProcessor p;
@@ -343,16 +336,18 @@ TEST_F(ModernHarmonics, BarsStandAtTheirHeights)
     const auto rowAt = [](float v) { return bottom - v * plotHeight / 10.0f; };
 
     // A full-height red bar (edited: full colour at its top), an empty green track.
-    EXPECT_TRUE(near(image.getPixelAt(column(0, 0.14f), 10), Modern::colourA, 12));
-    EXPECT_TRUE(near(image.getPixelAt(column(0, 0.51f), 100), Modern::well, 8));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(column(0, 0.14f), 10), Modern::colourA, 12));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(column(0, 0.51f), 100), Modern::well, 8));
 
     // Bar pair 5: red up to 6, green up to 2, each with nothing lit just above.
-    EXPECT_TRUE(near(image.getPixelAt(column(4, 0.14f), (int)rowAt(6.0f) + 3), Modern::colourA, 16));
+    EXPECT_TRUE(
+        GuiHarness::closeTo(image.getPixelAt(column(4, 0.14f), (int)rowAt(6.0f) + 3), Modern::colourA, 16));
     const auto trackA = Modern::well.overlaidWith(Modern::colourA.withMultipliedAlpha(0.14f));
-    EXPECT_TRUE(near(image.getPixelAt(column(4, 0.14f), (int)rowAt(6.0f) - 4), trackA, 6));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(column(4, 0.14f), (int)rowAt(6.0f) - 4), trackA, 6));
     const auto greenTop = image.getPixelAt(column(4, 0.51f), (int)rowAt(2.0f) + 3);
     EXPECT_GT(greenTop.getGreen(), greenTop.getRed() + 20) << "a green bar, dimmed while A is edited";
-    EXPECT_TRUE(near(image.getPixelAt(column(4, 0.51f), (int)rowAt(2.0f) - 4), Modern::well, 8));
+    EXPECT_TRUE(
+        GuiHarness::closeTo(image.getPixelAt(column(4, 0.51f), (int)rowAt(2.0f) - 4), Modern::well, 8));
 }
 
 TEST_F(ModernHarmonics, MarkersStandAtTheBlendOfTheSets)
@@ -371,9 +366,10 @@ TEST_F(ModernHarmonics, MarkersStandAtTheBlendOfTheSets)
         p.liveMorph.store(r.morph);
         const auto image = GuiHarness::paint(editor);
         const float y = bottom - r.at * plotHeight / 10.0f;
-        EXPECT_TRUE(near(image.getPixelAt(x, (int)std::ceil(y - 1.0f)), Modern::bright, 10)) << r.morph;
-        EXPECT_FALSE(near(image.getPixelAt(x, (int)y + 4), Modern::bright, 40)) << r.morph;
-        EXPECT_FALSE(near(image.getPixelAt(x, (int)y - 5), Modern::bright, 40)) << r.morph;
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(x, (int)std::ceil(y - 1.0f)), Modern::bright, 10))
+            << r.morph;
+        EXPECT_FALSE(GuiHarness::closeTo(image.getPixelAt(x, (int)y + 4), Modern::bright, 40)) << r.morph;
+        EXPECT_FALSE(GuiHarness::closeTo(image.getPixelAt(x, (int)y - 5), Modern::bright, 40)) << r.morph;
     }
 }
 
@@ -382,16 +378,16 @@ TEST_F(ModernHarmonics, PadsDrawTheirWaveAndTheirState)
     set(0, 5.0f); // one sine of 5 on the scale 10: its peak halfway up the area
     GuiHarness::pump();
     const auto a = GuiHarness::paint(padA);
-    EXPECT_TRUE(near(a.getPixelAt(75, 41), Modern::colourA, 30));  // 12 + 252 / 4, 61 - 19.5
-    EXPECT_TRUE(near(a.getPixelAt(201, 80), Modern::colourA, 30)); // the trough
-    EXPECT_TRUE(near(a.getPixelAt(75, 85), Modern::well, 4));
-    EXPECT_TRUE(near(a.getPixelAt(138, 0),
-                     Modern::well.overlaidWith(Modern::colourA.withAlpha((juce::uint8)0xB2)), 6))
+    EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 41), Modern::colourA, 30));  // 12 + 252 / 4, 61 - 19.5
+    EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(201, 80), Modern::colourA, 30)); // the trough
+    EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 85), Modern::well, 4));
+    EXPECT_TRUE(GuiHarness::closeTo(
+        a.getPixelAt(138, 0), Modern::well.overlaidWith(Modern::colourA.withAlpha((juce::uint8)0xB2)), 6))
         << "active border";
 
     const auto b = GuiHarness::paint(padB);
-    EXPECT_TRUE(near(b.getPixelAt(138, 0), Modern::border, 6)) << "inactive border";
-    EXPECT_TRUE(near(b.getPixelAt(75, 41), Modern::well, 4));
+    EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(138, 0), Modern::border, 6)) << "inactive border";
+    EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(75, 41), Modern::well, 4));
     const auto flat = b.getPixelAt(40, 61); // an empty set: a flat, dimmed green line
     EXPECT_GT(flat.getGreen(), flat.getRed() + 30);
 
@@ -399,7 +395,7 @@ TEST_F(ModernHarmonics, PadsDrawTheirWaveAndTheirState)
     press(padB, {12, 40.5f});
     drag(padB, {264, 40.5f}, {12, 40.5f});
     const auto stroke = GuiHarness::paint(padB);
-    EXPECT_TRUE(near(stroke.getPixelAt(40, 40), Modern::bright, 50));
+    EXPECT_TRUE(GuiHarness::closeTo(stroke.getPixelAt(40, 40), Modern::bright, 50));
     release(padB, {264, 40.5f});
-    EXPECT_FALSE(near(GuiHarness::paint(padB).getPixelAt(40, 40), Modern::bright, 50));
+    EXPECT_FALSE(GuiHarness::closeTo(GuiHarness::paint(padB).getPixelAt(40, 40), Modern::bright, 50));
 }

@@ -12,9 +12,7 @@ namespace
 {
 bool near(juce::Colour a, juce::Colour b, int tolerance = 10)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
-           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return GuiHarness::closeTo(a, b, tolerance);
 }
 
 // How many pixels of `image` in `area` differ clearly from the background.

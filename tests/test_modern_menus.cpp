@@ -5,7 +5,6 @@
 #include "core/PluginProcessor.h"
 #include "modern/Buttons.h"
 #include "modern/Panel.h"
-#include "modern/RandomMenu.h"
 #include "modern/TopBar.h"
 #include "randomise/Character.h"
 
@@ -159,65 +158,19 @@ TEST(ModernTopBar, StepsWrapAndDoNothingInAnEmptyBank)
     previous->onClick();
     next->onClick();
     EXPECT_EQ(processor.getCurrentProgram(), 0);
-    EXPECT_TRUE(itemsOf(panel.programItems()).empty());
+    EXPECT_TRUE(itemsOf(panel.programMenu()).empty());
     EXPECT_EQ(actionAt(panel, TopBar::program)->label(), "001    ");
 }
 
-TEST(ModernTopBar, ProgramMenuHasColumnsOf32WithTheCurrentProgramTicked)
-{
-    VelkProcessor processor;
-    processor.setCurrentProgram(40);
-    Modern::Panel panel(processor, nullptr);
-    const auto items = itemsOf(panel.programItems());
-    ASSERT_EQ(items.size(), 128u);
-
-    int breaks = 0;
-    for (int i = 0; i < 128; ++i)
-    {
-        const auto& item = items[(size_t)i];
-        EXPECT_EQ(item.id, i + 1);
-        EXPECT_EQ(item.text, TopBar::programNumber(i) + "  " + processor.getProgramName(i));
-        EXPECT_TRUE(item.enabled);
-        EXPECT_EQ(item.ticked, i == 40) << i;
-    }
-    const auto menu = panel.programItems();
-    juce::PopupMenu::MenuItemIterator it(menu);
-    for (int i = 0; it.next(); ++i)
-        if (it.getItem().shouldBreakAfter)
-        {
-            EXPECT_EQ((i + 1) % 32, 0) << i;
-            ++breaks;
-        }
-    EXPECT_EQ(breaks, 3);
-    EXPECT_TRUE(items[0].text.startsWith("001  "));
-
-    panel.programPicked(0);
-    EXPECT_EQ(processor.getCurrentProgram(), 40);
-    panel.programPicked(12);
-    EXPECT_EQ(processor.getCurrentProgram(), 11);
-}
-
-TEST(ModernTopBar, FileMenuItemsAndTheBuiltInBank)
+TEST(ModernTopBar, BuiltInBankIsTickedOnlyWhileItIsCurrent)
 {
     VelkProcessor processor;
     Modern::Panel panel(processor, nullptr);
     const auto items = itemsOf(panel.fileItems());
-    const std::vector<std::pair<int, const char*>> expected = {
-        {1, "Built-in bank"}, {0, nullptr},         {2, "Load bank (.fxb)..."}, {3, "Save bank (.fxb)..."},
-        {0, nullptr},         {4, "Load patch..."}, {5, "Save patch..."}};
-    ASSERT_EQ(items.size(), expected.size());
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        if (expected[i].second == nullptr)
-        {
-            EXPECT_TRUE(items[i].separator) << i;
-            continue;
-        }
-        EXPECT_EQ(items[i].id, expected[i].first);
-        EXPECT_EQ(items[i].text, expected[i].second);
-        EXPECT_TRUE(items[i].enabled);
-        EXPECT_EQ(items[i].ticked, i == 0);
-    }
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_TRUE(items[1].separator);
+    EXPECT_TRUE(items[4].separator);
+    EXPECT_TRUE(find(items, 1)->ticked);
 
     TempFolder temp("velk_filemenu");
     juce::String error;
@@ -261,7 +214,7 @@ TEST(ModernRandomMenu, ItemsIdsAndStates)
 {
     VelkProcessor processor;
     Modern::Panel panel(processor, nullptr);
-    auto items = itemsOf(panel.randomItems());
+    const auto items = itemsOf(panel.randomItems());
 
     ASSERT_FALSE(items.empty());
     EXPECT_TRUE(items[0].header);
@@ -277,13 +230,13 @@ TEST(ModernRandomMenu, ItemsIdsAndStates)
     EXPECT_TRUE(items[9].separator);
     EXPECT_TRUE(items[10].submenu);
     EXPECT_EQ(items[10].text, "New part only");
-    const int masks[] = {1, 2, 3, 4, 8, 16, 32, 64, 128};
+    const char* parts[] = {"Harmonics A",   "Harmonics B", "Harmonics A and B",
+                           "Wave Env",      "Filter",      "Amp",
+                           "LFO / Vibrato", "Effects",     "Detune, Drift and line filters"};
     for (size_t k = 0; k < 9; ++k)
     {
-        const auto& part = Modern::RandomMenu::parts[k];
-        EXPECT_EQ(part.mask, masks[k]);
         EXPECT_EQ(items[11 + k].id, 30 + (int)k);
-        EXPECT_EQ(items[11 + k].text, part.text);
+        EXPECT_EQ(items[11 + k].text, parts[k]);
         EXPECT_TRUE(items[11 + k].enabled);
     }
     EXPECT_TRUE(items[20].submenu);
@@ -303,18 +256,6 @@ TEST(ModernRandomMenu, ItemsIdsAndStates)
     EXPECT_FALSE(items[26].enabled);
     EXPECT_EQ(items.size(), 27u);
 
-    // The switch ticks item 50 and disables the added parameters' part.
-    panel.randomPicked(50);
-    EXPECT_TRUE(panel.options.originalOnly);
-    items = itemsOf(panel.randomItems());
-    EXPECT_TRUE(find(items, 50)->ticked);
-    EXPECT_FALSE(find(items, 38)->enabled);
-    EXPECT_TRUE(find(items, 37)->enabled);
-    panel.randomPicked(50);
-    items = itemsOf(panel.randomItems());
-    EXPECT_FALSE(find(items, 50)->ticked);
-    EXPECT_TRUE(find(items, 38)->enabled);
-
     // Dismissed or unknown ids do nothing.
     for (int id : {0, 8, 19, 21, 39, 43, 52, -1})
         panel.randomPicked(id);
@@ -333,7 +274,7 @@ TEST(ModernRandomise, HistoryKeepsTheNewest30AndUndoesNewestFirst)
 
     for (int k = 1; k <= 31; ++k)
         change(panel, madeUp((float)k / 4.0f, "R" + juce::String(k), 1.0f + (float)k / 32.0f), false);
-    ASSERT_EQ(panel.history.size(), Modern::Panel::historyLimit);
+    ASSERT_EQ(panel.history.size(), 30u);
     EXPECT_EQ(processor.getProgramName(2), "R31");
     EXPECT_NEAR(live(processor, h1), 31.0f / 4.0f, 1e-3f);
     EXPECT_NEAR(processor.currentTrim.load(), 1.0f + 31.0f / 32.0f, 1e-6f);
@@ -354,27 +295,9 @@ TEST(ModernRandomise, HistoryKeepsTheNewest30AndUndoesNewestFirst)
     const auto* undo = find(emptied, 51);
     EXPECT_EQ(undo->text, "Undo random");
     EXPECT_FALSE(undo->enabled);
-    panel.undo();
+    panel.undoRandom();
     EXPECT_EQ(processor.getProgramName(2), "R1");
     EXPECT_NE(firstName, "R1");
-}
-
-TEST(ModernRandomise, KeepNameKeepsTheProgramsNameAndItsPlace)
-{
-    VelkProcessor processor;
-    processor.setCurrentProgram(5);
-    const auto name = processor.getProgramName(5);
-    Modern::Panel panel(processor, nullptr);
-    change(panel, madeUp(3.0f, "Other", 2.0f), true);
-    EXPECT_EQ(processor.getProgramName(5), name);
-    EXPECT_EQ(processor.getCurrentProgram(), 5);
-    EXPECT_NEAR(live(processor, Velk::ids()[0]), 3.0f, 1e-3f);
-    // Stored into the program: selecting it again brings the change back.
-    processor.setCurrentProgram(6);
-    processor.setCurrentProgram(5);
-    EXPECT_NEAR(live(processor, Velk::ids()[0]), 3.0f, 1e-3f);
-    EXPECT_NEAR(processor.currentTrim.load(), 2.0f, 1e-6f);
-    EXPECT_EQ(panel.history.size(), 1u);
 }
 
 TEST(ModernRandomise, UndoGoesBackIntoTheRecordedProgram)
@@ -392,7 +315,7 @@ TEST(ModernRandomise, UndoGoesBackIntoTheRecordedProgram)
     EXPECT_EQ(processor.getProgramName(3), "Changed");
     processor.setCurrentProgram(7);
 
-    panel.undo();
+    panel.undoRandom();
     EXPECT_EQ(processor.getCurrentProgram(), 3);
     EXPECT_EQ(processor.getProgramName(3), name3);
     EXPECT_EQ(processor.getProgramName(7), name7);
@@ -421,48 +344,41 @@ TEST(ModernRandomise, UndoAfterASmallerBankGoesIntoTheCurrentProgram)
     processor.setCurrentProgram(1);
     const auto other = processor.getProgramName(0);
 
-    panel.undo();
+    panel.undoRandom();
     EXPECT_EQ(processor.getCurrentProgram(), 1);
     EXPECT_EQ(processor.getProgramName(1), name5);
     EXPECT_EQ(processor.getProgramName(0), other);
     EXPECT_TRUE(panel.history.empty());
 }
 
-TEST(ModernRandomise, GeneratorWaitsOnePassAndNeverRunsForAGonePanel)
+TEST(ModernRandomise, AChangeAskedForByAGonePanelNeverRuns)
 {
     VelkProcessor processor;
-    int runs = 0;
-    auto counted = [&runs]
-    {
-        ++runs;
-        return madeUp(2.0f, "Counted", 1.0f);
-    };
-    const auto name = processor.getProgramName(0);
     {
         Modern::Panel panel(processor, nullptr);
-        panel.randomise(counted, false);
-        EXPECT_EQ(runs, 0);
-        EXPECT_TRUE(panel.history.empty());
-        GuiHarness::pump();
-        EXPECT_EQ(runs, 1);
+        change(panel, madeUp(2.0f, "Made up", 1.0f), false);
         EXPECT_EQ(panel.history.size(), 1u);
-
-        panel.randomise(counted, false);
+        // Both start on the next loop pass, when the panel is gone.
+        panel.randomPicked(4);
+        actionAt(panel, TopBar::vary)->onClick();
     }
     GuiHarness::pump();
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(processor.getProgramName(0), "Made up");
+    const auto made = madeUp(2.0f, "Made up", 1.0f);
+    for (int row = 0; row < Velk::numParams; ++row)
+        EXPECT_NEAR(live(processor, row), made.values[(size_t)row],
+                    1e-4f * (1.0f + std::abs(made.values[(size_t)row])))
+            << row;
 
     // A new panel starts with an empty history.
     Modern::Panel again(processor, nullptr);
     EXPECT_TRUE(again.history.empty());
     EXPECT_FALSE(find(itemsOf(again.randomItems()), 51)->enabled);
-    EXPECT_EQ(processor.getProgramName(0), "Counted");
-    EXPECT_NE(name, "Counted");
 }
 
-// The randomiser itself, seeded: a new Bell renames the program, Vary and a
-// new filter keep the name, and undo brings back the earlier sound.
-TEST(ModernRandomise, SeededBellAndVaryAreUndone)
+// The randomiser itself, seeded: a new Bell renames the program, a new filter
+// keeps the name and the harmonics, and undo brings back the earlier sound.
+TEST(ModernRandomise, SeededBellAndANewFilterAreUndone)
 {
     VelkProcessor processor;
     processor.setCurrentProgram(4);
@@ -488,24 +404,17 @@ TEST(ModernRandomise, SeededBellAndVaryAreUndone)
     EXPECT_EQ(Velk::Randomise::classify(panel.liveValues()), Velk::Randomise::Character::Bell);
 
     const auto bellName = processor.getProgramName(4);
-    actionAt(panel, TopBar::vary)->onClick();
+    const auto bell = panel.liveValues();
+    panel.randomPicked(34);
     GuiHarness::pump();
     EXPECT_EQ(panel.history.size(), 2u);
     EXPECT_EQ(processor.getProgramName(4), bellName);
-    EXPECT_EQ(processor.getCurrentProgram(), 4);
     EXPECT_EQ(find(itemsOf(panel.randomItems()), 51)->text, "Undo random (back to " + bellName + ")");
-
-    // "New part only" > "Filter" leaves the harmonics and the name alone.
-    const auto varied = panel.liveValues();
-    panel.randomPicked(34);
-    GuiHarness::pump();
-    EXPECT_EQ(panel.history.size(), 3u);
-    EXPECT_EQ(processor.getProgramName(4), bellName);
     for (int role = 0; role < 32; ++role)
-        EXPECT_NEAR(live(processor, Velk::ids()[role]), varied[(size_t)Velk::ids()[role]], 1e-4f) << role;
+        EXPECT_NEAR(live(processor, Velk::ids()[role]), bell[(size_t)Velk::ids()[role]], 1e-4f) << role;
 
-    for (int i = 0; i < 3; ++i)
-        panel.randomPicked(51);
+    panel.randomPicked(51);
+    panel.randomPicked(51);
     EXPECT_EQ(processor.getProgramName(4), name);
     EXPECT_FLOAT_EQ(processor.currentTrim.load(), trim);
     for (int row = 0; row < Velk::numParams; ++row)

@@ -451,3 +451,176 @@ TEST_F(ModernPanel, ChoicesShowTheirOptions)
                 EXPECT_EQ(choice->indexOf(c.value), c.index) << c.role << " " << c.value;
             }
 }
+
+TEST_F(ModernPanel, ProgramAndFileMenus)
+{
+    struct Item
+    {
+        juce::String text;
+        int id;
+        bool ticked;
+    };
+    auto items = [](const juce::PopupMenu& menu)
+    {
+        std::vector<Item> all;
+        int columnBreaks = 0;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            columnBreaks += item.shouldBreakAfter ? 1 : 0;
+            if (!item.isSeparator)
+                all.push_back({item.text, item.itemID, item.isTicked});
+        }
+        return std::make_pair(all, columnBreaks);
+    };
+
+    p.setCurrentProgram(9);
+    EXPECT_EQ(panel.programLabel(), "010    " + p.getProgramName(9));
+    const auto [programs, breaks] = items(panel.programMenu());
+    ASSERT_EQ(programs.size(), 128u);
+    EXPECT_EQ(breaks, 3); // four columns of 32
+    EXPECT_EQ(programs[0].text, "001  " + p.getProgramName(0));
+    EXPECT_EQ(programs[0].id, 1);
+    for (size_t i = 0; i < programs.size(); ++i)
+        EXPECT_EQ(programs[i].ticked, i == 9) << i;
+
+    const auto files = items(panel.fileItems()).first;
+    const std::vector<juce::String> texts = {"Built-in bank", "Load bank (.fxb)...", "Save bank (.fxb)...",
+                                             "Load patch...", "Save patch..."};
+    ASSERT_EQ(files.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        EXPECT_EQ(files[i].text, texts[i]);
+        EXPECT_EQ(files[i].id, (int)i + 1);
+        EXPECT_EQ(files[i].ticked, i == 0);
+    }
+    // A dismissed menu does nothing; "Built-in bank" brings it back at its first program.
+    panel.filePicked(0);
+    EXPECT_EQ(p.getCurrentProgram(), 9);
+    panel.filePicked(1);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_EQ(panel.chooser, nullptr);
+}
+
+namespace
+{
+// A generator that hands back a chosen sound without running the randomiser.
+Modern::Panel::Generator fixedSound(float volume, const juce::String& name, float trim)
+{
+    return [=]
+    {
+        Velk::Randomise::Result r;
+        r.values.resize((size_t)Velk::numParams);
+        for (int row = 0; row < Velk::numParams; ++row)
+            r.values[(size_t)row] = Velk::paramDef(row).defaultValue;
+        r.values[(size_t)Velk::ids()[R::volume]] = volume;
+        r.name = name;
+        r.trim = trim;
+        return r;
+    };
+}
+} // namespace
+
+TEST_F(ModernPanel, RandomChangesGoOntoTheHistoryAndUndo)
+{
+    p.setCurrentProgram(3);
+    const auto name3 = p.getProgramName(3);
+    const float volume3 = plain(p, R::volume);
+    panel.randomise(fixedSound(2.0f, "Fresh", 1.5f), false);
+    EXPECT_EQ(p.getProgramName(3), "Fresh");
+    EXPECT_FLOAT_EQ(plain(p, R::volume), 2.0f);
+    EXPECT_FLOAT_EQ(p.currentTrim.load(), 1.5f);
+    ASSERT_EQ(panel.history.size(), 1u);
+    EXPECT_EQ(panel.history.back().name, name3);
+    EXPECT_EQ(panel.history.back().program, 3);
+
+    // keepName keeps the program's name.
+    panel.randomise(fixedSound(3.0f, "Ignored", 1.0f), true);
+    EXPECT_EQ(p.getProgramName(3), "Fresh");
+
+    // Undo from another program selects the program the change was made in.
+    p.setCurrentProgram(7);
+    panel.undoRandom();
+    EXPECT_EQ(p.getCurrentProgram(), 3);
+    EXPECT_FLOAT_EQ(plain(p, R::volume), 2.0f);
+    panel.undoRandom();
+    EXPECT_EQ(p.getProgramName(3), name3);
+    EXPECT_FLOAT_EQ(plain(p, R::volume), volume3);
+    EXPECT_TRUE(panel.history.empty());
+    panel.undoRandom(); // nothing left: nothing happens
+    EXPECT_EQ(p.getCurrentProgram(), 3);
+
+    // The history keeps the 30 newest.
+    for (int i = 0; i < 31; ++i)
+        panel.randomise(fixedSound(1.0f + 0.1f * (float)i, "R" + juce::String(i), 1.0f), false);
+    EXPECT_EQ(panel.history.size(), 30u);
+    EXPECT_EQ(panel.history.front().name, "R0"); // the entry before the second change
+}
+
+TEST_F(ModernPanel, RandomMenuItems)
+{
+    struct Item
+    {
+        int id;
+        juce::String text;
+        bool enabled, ticked;
+    };
+    auto flat = [](const juce::PopupMenu& menu)
+    {
+        std::vector<Item> all;
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID != 0)
+                all.push_back({item.itemID, item.text, item.isEnabled, item.isTicked});
+        }
+        return all;
+    };
+    auto find = [&](int id)
+    {
+        for (const auto& item : flat(panel.randomItems()))
+            if (item.id == id)
+                return item;
+        return Item{-1, {}, false, false};
+    };
+    const std::vector<int> ids = {1,  2,  3,  4,  5,  6,  7,  20, 30, 31, 32,
+                                  33, 34, 35, 36, 37, 38, 40, 41, 42, 50, 51};
+    const auto items = flat(panel.randomItems());
+    ASSERT_EQ(items.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(items[i].id, ids[i]);
+    EXPECT_EQ(find(5).text, "Bass");
+    EXPECT_EQ(find(51).text, "Undo random");
+    EXPECT_FALSE(find(51).enabled);
+    EXPECT_TRUE(find(38).enabled);
+
+    panel.randomPicked(50);
+    EXPECT_TRUE(panel.options.originalOnly);
+    EXPECT_TRUE(find(50).ticked);
+    EXPECT_FALSE(find(38).enabled);
+    panel.randomPicked(50);
+    EXPECT_FALSE(find(50).ticked);
+
+    const auto before = p.getProgramName(0);
+    panel.randomise(fixedSound(2.0f, "Fresh", 1.0f), false);
+    EXPECT_EQ(find(51).text, "Undo random (back to " + before + ")");
+    EXPECT_TRUE(find(51).enabled);
+    panel.randomPicked(51);
+    EXPECT_EQ(p.getProgramName(0), before);
+    panel.randomPicked(0); // dismissed
+    EXPECT_TRUE(panel.history.empty());
+}
+
+TEST_F(ModernPanel, VaryKeepsTheNameAndAddsOneUndo)
+{
+    const auto name = p.getProgramName(0);
+    const auto before = panel.liveValues();
+    auto& vary = action("Vary");
+    vary.mouseDown(GuiHarness::mouseAt(vary, {5, 5}, {5, 5}));
+    EXPECT_TRUE(panel.history.empty()); // it starts on the next pass, under the wait cursor
+    GuiHarness::pump();
+    ASSERT_EQ(panel.history.size(), 1u);
+    EXPECT_EQ(p.getProgramName(0), name);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+    EXPECT_NE(panel.liveValues(), before);
+}

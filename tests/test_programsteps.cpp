@@ -17,12 +17,9 @@ void useBankOf(VelkProcessor& p, int count, const juce::File& folder)
 {
     if (count == 0)
     {
-        FxbBuilder b;
-        b.header().chunkStart(FxbBuilder::tableHandles(), 0);
-        for (int row = 0; row < Velk::numInheritedParams; ++row)
-            b.record(6, {});
         juce::String error;
-        ASSERT_TRUE(p.loadBankFile(b.writeTo(folder.getChildFile("Empty.fxb")), error)) << error;
+        ASSERT_TRUE(p.loadBankFile(FxbBuilder::emptyBank().writeTo(folder.getChildFile("Empty.fxb")), error))
+            << error;
         return;
     }
     p.bank.patches.resize((size_t)count);

@@ -245,3 +245,22 @@ TEST(RandomiseCrossbreed, NeedsTwoPatches)
     EXPECT_EQ(single.name, "Only");
     EXPECT_EQ(single.attempts, 0);
 }
+
+TEST(RandomiseGenerate, UnknownCharactersAndShortBasesAreSafe)
+{
+    // A character beyond the tables is treated as Any; a short base is completed with defaults.
+    auto random = seeded(9), twin = seeded(9);
+    auto base = factoryOf(Character::Keys);
+    base.resize(40);
+    const auto r = generate(base, (Character)42, Part::added, {}, random);
+    EXPECT_TRUE(wellFormed(r));
+    const auto expected = generate(fitted(base), Character::Any, Part::added, {}, twin);
+    EXPECT_EQ(r.values, expected.values);
+    EXPECT_EQ(r.name, expected.name);
+    for (int row = 40; row < numParams; ++row)
+    {
+        const bool mayChange =
+            row == ids()[Role::volume] || (row >= ids()[Role::detune] && row <= ids()[Role::lineBResonance]);
+        EXPECT_TRUE(mayChange || r.values[(size_t)row] == paramDef(row).defaultValue) << paramDef(row).name;
+    }
+}

@@ -98,9 +98,15 @@ TEST(SkinImages, TheGeneratorDrawsTheCommittedImages)
 // The pointer's light pixels lie in the direction the knob points.
 TEST(SkinImages, KnobFramesRunFromLowestToHighest)
 {
-    for (const auto& [name, size, frames] :
-         {std::tuple{"Dromo_knob_sm_png", 32, 31}, std::tuple{"Dromo_knob_med_png", 40, 63}})
+    struct Knob
     {
+        const char* name;
+        int size, frames;
+    };
+    for (const auto& knob : {Knob{"Dromo_knob_sm_png", 32, 31}, Knob{"Dromo_knob_med_png", 40, 63}})
+    {
+        const auto* name = knob.name;
+        const int size = knob.size, frames = knob.frames;
         const auto image = decoded(name);
         ASSERT_TRUE(image.isValid());
         auto pointerAngle = [&](int frame)

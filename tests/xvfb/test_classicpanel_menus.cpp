@@ -1,5 +1,5 @@
-// The classic panel's program menu on a real display: a pick acts while the
-// panel lives and does nothing once the panel is gone.
+// The classic panel's menus on a real display: a pick acts while the panel
+// lives and does nothing once the panel is gone.
 #include "GuiHarness.h"
 
 #include "core/PluginProcessor.h"
@@ -9,9 +9,9 @@
 
 namespace
 {
-// Opens the panel's program menu in a desktop window and picks `id`; the
+// Opens one of the panel's menus in a desktop window and picks `id`; the
 // panel is deleted before the result arrives when `deleteFirst`.
-int pickProgram(VelkProcessor& processor, int id, bool deleteFirst)
+void pick(VelkProcessor& processor, void (VelkPanel::*open)(), int id, bool deleteFirst)
 {
     auto panel = std::make_unique<VelkPanel>(processor, nullptr);
     panel->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
@@ -19,24 +19,34 @@ int pickProgram(VelkProcessor& processor, int id, bool deleteFirst)
     panel->toFront(true);
     GuiHarness::pump();
 
-    panel->patchMenu();
+    ((*panel).*open)();
     GuiHarness::pump();
     auto* modal = juce::ModalComponentManager::getInstance();
-    EXPECT_GT(modal->getNumModalComponents(), 0);
-    if (modal->getNumModalComponents() > 0)
-        modal->getModalComponent(0)->exitModalState(id);
+    ASSERT_GT(modal->getNumModalComponents(), 0);
+    modal->getModalComponent(0)->exitModalState(id);
     if (deleteFirst)
         panel.reset();
     GuiHarness::pump();
     panel.reset();
     GuiHarness::pump();
-    return processor.getCurrentProgram();
 }
 } // namespace
 
 TEST(ClassicPanelMenus, ProgramMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
-    EXPECT_EQ(pickProgram(processor, 12, false), 11);
-    EXPECT_EQ(pickProgram(processor, 40, true), 11);
+    pick(processor, &VelkPanel::patchMenu, 12, false);
+    EXPECT_EQ(processor.getCurrentProgram(), 11);
+    pick(processor, &VelkPanel::patchMenu, 40, true);
+    EXPECT_EQ(processor.getCurrentProgram(), 11);
+}
+
+TEST(ClassicPanelMenus, BankMenuPicksOnlyWhileThePanelLives)
+{
+    VelkProcessor processor;
+    processor.changeProgramName(0, "Renamed");
+    pick(processor, &VelkPanel::loadBank, 1, true);
+    EXPECT_EQ(processor.getProgramName(0), "Renamed");
+    pick(processor, &VelkPanel::loadBank, 1, false);
+    EXPECT_NE(processor.getProgramName(0), "Renamed");
 }

@@ -39,7 +39,13 @@ juce::Image render(const juce::String& resource);
 // Internals shared by the drawing files.
 constexpr int capWidth = 14;               // a fader cap's visible columns
 int capLeft(const juce::String& resource); // its first column in the control
-const juce::Colour setAColour(0xffe8a33c), setBColour(0xff4fb8c8);
+constexpr int tallCapRows = 21;            // rows of a harmonic fader's 24-row thumb that its cap fills
+constexpr int tallCapMark = 10;            // the row of the cap's mark
+const juce::Colour setAColour(0xffe8a33c), setBColour(0xff4fb8c8); // the two harmonic sets' marks
+constexpr float pi = juce::MathConstants<float>::pi;
+// Knobs sweep 270 degrees, clockwise from straight up, from 7:30 at the lowest
+// value (frame 0) to 4:30 at the highest.
+float knobAngle(int frame, int frames);
 juce::Font legendFont(float height, bool bold = true);
 juce::Image background();
 juce::Image knob(int size, int frames);

@@ -17,7 +17,6 @@ using juce::Colour;
 const Colour legendColour(0xffd8cfa6);
 const Colour titleColour(0xfff0e4ba);
 const Colour ruleColour(0xff8d8468);
-constexpr float pi = juce::MathConstants<float>::pi;
 
 enum class Section
 {
@@ -253,7 +252,7 @@ void knobScale(juce::Graphics& g, const Control& c)
     const auto& p = Velk::paramDef(def.param);
     for (int t = 0; t <= 10; ++t)
     {
-        const float a = pi * (-0.75f + 1.5f * (float)t / 10.0f);
+        const float a = knobAngle(t, 11);
         const bool major = t == 0 || t == 5 || t == 10;
         const float r0 = body + 1.8f, r1 = body + (major ? 4.2f : 3.4f);
         g.setColour(legendColour.withAlpha(major ? 0.8f : 0.45f));
@@ -264,7 +263,7 @@ void knobScale(juce::Graphics& g, const Control& c)
     if (p.minValue < 0.0f && p.maxValue > 0.0f)
     {
         const float at = -p.minValue / (p.maxValue - p.minValue);
-        const float a = pi * (-0.75f + 1.5f * at);
+        const float a = knobAngle(0, 2) + at * (knobAngle(1, 2) - knobAngle(0, 2));
         const float r = body + 4.6f;
         g.setColour(setAColour);
         g.fillEllipse(cx + r * std::sin(a) - 1.3f, cy - r * std::cos(a) - 1.3f, 2.6f, 2.6f);
@@ -330,9 +329,9 @@ juce::Image background()
             g.fillRect(r);
             text(g, legendFor(*a), legendFont(9.0f), r.getCentreX(), 146, legendColour);
         }
-        // The faders' scale, at the thumb's middle for 0, 1 .. 10.
+        // The faders' scale, at the cap's mark for 0, 1 .. 10.
         const auto& first = Velk::controlDefs[6];
-        const float top = (float)(first.y + first.thumbOffset + (first.thumbBottom - first.thumbTop) / 2);
+        const float top = (float)(first.y + first.thumbOffset + tallCapMark);
         const float x = (float)harm.getX() - 4.0f;
         for (int t = 0; t <= 10; ++t)
         {
@@ -406,7 +405,14 @@ juce::Image background()
     for (auto& col : columns)
         for (auto s : col.sections)
             col.area = col.area.isEmpty() ? extent(all, s) : col.area.getUnion(extent(all, s));
-    std::vector<float> edges = {12.0f};
+    // The first column starts as far left of its controls as the next divider
+    // lies right of them; a vent fills the strip before it.
+    const float firstEdge =
+        (float)columns[0].area.getX() -
+        std::round(((float)columns[1].area.getX() - (float)columns[0].area.getRight()) * 0.5f);
+    grille(g, {14.0f, 170.0f, firstEdge - 22.0f, 146.0f});
+    engravedLine(g, firstEdge - 0.5f, 166.0f, firstEdge - 0.5f, 318.0f);
+    std::vector<float> edges = {firstEdge};
     for (size_t i = 1; i < columns.size(); ++i)
         edges.push_back(
             std::round(((float)columns[i - 1].area.getRight() + (float)columns[i].area.getX()) * 0.5f));

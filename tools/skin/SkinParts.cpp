@@ -12,18 +12,8 @@ namespace
 {
 using juce::Colour;
 const Colour cream(0xfff2ead2);
-const Colour amber(0xffe8a33c);
-const Colour teal(0xff4fb8c8);
 const Colour scarlet(0xffd9503f);
 const Colour phosphor(0xff5dff7a);
-constexpr float pi = juce::MathConstants<float>::pi;
-
-// Knobs sweep 270 degrees, from 7:30 at the lowest value to 4:30 at the highest.
-float knobAngle(int frame, int frames)
-{
-    return pi * (-0.75f + 1.5f * (float)frame / (float)(frames - 1));
-}
-
 juce::Point<float> polar(juce::Point<float> c, float radius, float angle)
 {
     return {c.x + radius * std::sin(angle), c.y - radius * std::cos(angle)};
@@ -89,6 +79,11 @@ struct FaderLook
 
 } // namespace
 
+float knobAngle(int frame, int frames)
+{
+    return pi * (-0.75f + 1.5f * (float)frame / (float)(frames - 1));
+}
+
 int capLeft(const juce::String& resource)
 {
     return resource == "Dromo_vslider_med_png" ? 3 : 0;
@@ -100,9 +95,9 @@ FaderLook faderLook(const juce::String& resource)
 {
     const int left = capLeft(resource);
     if (resource == "Dromo_vslider_med_png")
-        return {left, capWidth, amber};
+        return {left, capWidth, setAColour};
     if (resource == "Dromo_hslider_med_png")
-        return {left, capWidth, teal};
+        return {left, capWidth, setBColour};
     if (resource == "Dromo_Bslider_png")
         return {left, capWidth, scarlet};
     return {left, capWidth, cream};
@@ -191,10 +186,12 @@ juce::Image fader(const char* resource)
     const float thumbShift = tall ? 1.0f : 0.0f;
     if (tall)
     {
-        // Thumb tops run from 2 to 74, its 24 rows centred 12 below.
-        drawSlot(g, centre, 6.0f, 89.0f, 14.0f, 86.0f, 11);
+        // Thumb tops run from 2 to 74. The cap keeps to the thumb's first rows,
+        // so that at the bottom of the range none of it is clipped.
+        drawSlot(g, centre, 6.0f, 89.0f, 2.0f + (float)tallCapMark, 74.0f + (float)tallCapMark, 11);
         drawCap(g,
-                juce::Rectangle<float>((float)look.capLeft + thumbShift, 96.0f, (float)look.capWidth, 24.0f),
+                juce::Rectangle<float>((float)look.capLeft + thumbShift, 96.0f, (float)look.capWidth,
+                                       (float)tallCapRows),
                 look.mark, 3);
     }
     else
@@ -220,7 +217,7 @@ juce::Image slideThumb()
     g.setColour(juce::Colours::black.withAlpha(0.45f));
     for (float x : {5.0f, 7.0f, 12.0f, 14.0f})
         g.fillRect(x, 4.0f, 1.0f, 12.0f);
-    g.setColour(amber);
+    g.setColour(setAColour);
     g.fillRect(9.0f, 3.0f, 2.0f, 14.0f);
     return image;
 }

@@ -62,11 +62,11 @@ struct KeptAlerts : Velk::Alerts::Reporter
     }
 };
 
-const Snap::Register classic("classic", "the classic panel; program=N (from 1)",
+const Snap::Register classic("classic", "the classic panel at a program; program=N (index, 0 = first)",
                              [](const Snap::Args& args)
                              {
                                  VelkProcessor processor;
-                                 processor.setCurrentProgram(args.getValue("program", "1").getIntValue() - 1);
+                                 processor.setCurrentProgram(args.getValue("program", "0").getIntValue());
                                  return paintPanel(processor);
                              });
 

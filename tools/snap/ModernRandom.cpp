@@ -28,7 +28,7 @@ juce::Image shoot(const Snap::Args& args, Stage stage)
         Snap::pump();
     }
     if (stage == Stage::undone)
-        panel.undo();
+        panel.undoRandom();
     Snap::pump();
     panel.timerCallback();
     return panel.createComponentSnapshot(panel.getLocalBounds());

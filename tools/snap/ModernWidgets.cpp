@@ -41,14 +41,14 @@ juce::Image paintSheet(const Snap::Args& args)
     VelkProcessor p;
     using namespace Velk::Role;
 
-    struct KnobSpec
+    struct KnobShown
     {
         int role;
         float value;
         const char* caption;
         juce::Colour colour;
     };
-    const KnobSpec knobs[] = {
+    const KnobShown knobs[] = {
         {volume, 0.0f, "Volume", Modern::neutral},       {volume, 5.2f, "Volume", Modern::neutral},
         {volume, 10.0f, "Volume", Modern::neutral},      {ampAttack, 0.0f, "Attack", Modern::neutral},
         {ampAttack, 10.0f, "Attack", Modern::neutral},   {waveAttack, -1.0f, "Attack", Modern::colourA},
