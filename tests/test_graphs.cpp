@@ -1,5 +1,6 @@
 // The modern view's pictures, drawn from chosen values: a few pixels each
 // where the values say a dot, a corner or a cutoff must be.
+#include "GuiHarness.h"
 #include "modern/Graphs.h"
 #include "modern/Palette.h"
 

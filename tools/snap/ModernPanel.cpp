@@ -89,7 +89,6 @@ const Snap::Register sheets[] = {
     {"modern-1280", "the modern view at its own 1280 x 888", sheet(modern(1280))},
     {"classic-1120", "the classic view 1120 wide", sheet(classic(1120))},
     {"classic-1280", "the classic view 1280 wide", sheet(classic(1280))},
-    {"classic-780", "the classic view at its own 780 x 375", sheet(classic(780))},
     {"modern-lineb", "the modern view on the Filter card's Line B page", sheet(modern(1280, 2, -1.0f, 9))},
     {"modern-held", "the modern view with a note held at morph 6.5", sheet(modern(1280, 0, 6.5f, 9))},
 };
