@@ -74,8 +74,10 @@ public:
     juce::PopupMenu programMenu() const;
     void patchMenu();
     juce::PopupMenu fileItems() const;
-    // Opens at `clicked`, the area of the action that asked for it.
+    // Opens at `clicked`, the area of the action that asked for it; without
+    // one, at the "Files..." action.
     void fileMenu(juce::Rectangle<int> clicked);
+    void fileMenu();
     void filePicked(int result);
     // Where a menu opens: at `clicked`, in the panel's pixels.
     juce::PopupMenu::Options menuOptions(juce::Rectangle<int> clicked);

@@ -76,6 +76,11 @@ void Panel::fileMenu(juce::Rectangle<int> clicked)
     Velk::showMenuFor(*this, fileItems(), menuOptions(clicked), [this](int result) { filePicked(result); });
 }
 
+void Panel::fileMenu()
+{
+    fileMenu(TopBar::files);
+}
+
 juce::PopupMenu::Options Panel::menuOptions(juce::Rectangle<int> clicked)
 {
     // The target component sets the target area to its own bounds, so the

@@ -1,6 +1,6 @@
 // The classic panel's menus on a real display: a pick acts while the panel
 // lives and does nothing once the panel is gone.
-#include "GuiHarness.h"
+#include "MenuPick.h"
 
 #include "core/PluginProcessor.h"
 #include "editor/VelkPanel.h"
@@ -9,26 +9,9 @@
 
 namespace
 {
-// Opens one of the panel's menus in a desktop window and picks `id`; the
-// panel is deleted before the result arrives when `deleteFirst`.
 void pick(VelkProcessor& processor, void (VelkPanel::*open)(), int id, bool deleteFirst)
 {
-    auto panel = std::make_unique<VelkPanel>(processor, nullptr);
-    panel->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    panel->setVisible(true);
-    panel->toFront(true);
-    GuiHarness::pump();
-
-    ((*panel).*open)();
-    GuiHarness::pump();
-    auto* modal = juce::ModalComponentManager::getInstance();
-    ASSERT_GT(modal->getNumModalComponents(), 0);
-    modal->getModalComponent(0)->exitModalState(id);
-    if (deleteFirst)
-        panel.reset();
-    GuiHarness::pump();
-    panel.reset();
-    GuiHarness::pump();
+    MenuPick::pick(std::make_unique<VelkPanel>(processor, nullptr), open, id, deleteFirst);
 }
 } // namespace
 

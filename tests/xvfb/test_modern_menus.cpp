@@ -1,7 +1,7 @@
 // The modern panel's program, file and random menus on a real display: each
 // opens at its action, and a pick acts while the panel lives and does nothing
 // once the panel is gone.
-#include "GuiHarness.h"
+#include "MenuPick.h"
 
 #include "core/PluginProcessor.h"
 #include "modern/Panel.h"
@@ -14,57 +14,38 @@
 
 namespace
 {
-// Opens a menu of the panel in a desktop window and picks `id`; the panel is
-// deleted before the result arrives when `deleteFirst`.
-int pick(VelkProcessor& processor, const std::function<void(Modern::Panel&)>& open, int id, bool deleteFirst)
+void pick(VelkProcessor& processor, void (Modern::Panel::*open)(), int id, bool deleteFirst)
 {
-    auto panel = std::make_unique<Modern::Panel>(processor, nullptr);
-    panel->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    panel->setVisible(true);
-    panel->toFront(true);
-    GuiHarness::pump();
-
-    open(*panel);
-    GuiHarness::pump();
-    auto* modal = juce::ModalComponentManager::getInstance();
-    EXPECT_GT(modal->getNumModalComponents(), 0);
-    if (modal->getNumModalComponents() > 0)
-        modal->getModalComponent(0)->exitModalState(id);
-    if (deleteFirst)
-        panel.reset();
-    GuiHarness::pump();
-    panel.reset();
-    GuiHarness::pump();
-    return processor.getCurrentProgram();
+    MenuPick::pick(std::make_unique<Modern::Panel>(processor, nullptr), open, id, deleteFirst);
 }
 } // namespace
 
 TEST(ModernPanelMenus, ProgramMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
-    const auto open = [](Modern::Panel& panel) { panel.patchMenu(); };
-    EXPECT_EQ(pick(processor, open, 12, false), 11);
-    EXPECT_EQ(pick(processor, open, 40, true), 11);
+    pick(processor, &Modern::Panel::patchMenu, 12, false);
+    EXPECT_EQ(processor.getCurrentProgram(), 11);
+    pick(processor, &Modern::Panel::patchMenu, 40, true);
+    EXPECT_EQ(processor.getCurrentProgram(), 11);
 }
 
 TEST(ModernPanelMenus, FileMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
-    const auto fromBank = [](Modern::Panel& panel) { panel.fileMenu(Modern::TopBar::bank); };
-    const auto fromFiles = [](Modern::Panel& panel) { panel.fileMenu(Modern::TopBar::files); };
     processor.setCurrentProgram(7);
-    EXPECT_EQ(pick(processor, fromBank, 1, true), 7);
-    EXPECT_EQ(pick(processor, fromFiles, 1, false), 0);
+    pick(processor, &Modern::Panel::fileMenu, 1, true); // "Built-in bank", with the panel gone
+    EXPECT_EQ(processor.getCurrentProgram(), 7);
+    pick(processor, &Modern::Panel::fileMenu, 1, false);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
 }
 
 TEST(ModernPanelMenus, RandomMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
-    const auto open = [](Modern::Panel& panel) { panel.randomMenu(); };
     const auto name = processor.getProgramName(0);
-    pick(processor, open, 5, true); // "Bass", with the panel gone
+    pick(processor, &Modern::Panel::randomMenu, 5, true); // "Bass", with the panel gone
     EXPECT_EQ(processor.getProgramName(0), name);
-    pick(processor, open, 5, false);
+    pick(processor, &Modern::Panel::randomMenu, 5, false);
     EXPECT_NE(processor.getProgramName(0), name);
 }
 
