@@ -122,10 +122,13 @@ void Panel::timerCallback()
     padA->repaint();
     padB->repaint();
 
+    // A loaded bank or a renamed program can keep the program's index.
     const int program = processor.getCurrentProgram();
-    if (program != lastProgram)
+    const auto names = processor.bankName() + "\n" + processor.getProgramName(program);
+    if (program != lastProgram || names != lastNames)
     {
         lastProgram = program;
+        lastNames = names;
         for (auto* child : children)
             if (dynamic_cast<Action*>(child) != nullptr)
                 child->repaint();

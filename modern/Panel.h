@@ -74,8 +74,13 @@ public:
     juce::PopupMenu programMenu() const;
     void patchMenu();
     juce::PopupMenu fileItems() const;
+    // Opens at `clicked`, the area of the action that asked for it; without
+    // one, at the "Files..." action.
+    void fileMenu(juce::Rectangle<int> clicked);
     void fileMenu();
     void filePicked(int result);
+    // Where a menu opens: at `clicked`, in the panel's pixels.
+    juce::PopupMenu::Options menuOptions(juce::Rectangle<int> clicked);
 
     // The random menu, what its results do, and the one road every random
     // change takes: the earlier sound onto the history, the result into the
@@ -112,6 +117,7 @@ public:
     juce::TooltipWindow tooltips{this, 600};
     float lastLevel = -1.0f;
     int lastProgram = -1;
+    juce::String lastNames; // the bank's and the current program's names at the last tick
     int filterPage = 0;
     std::array<std::vector<juce::Component*>, 3> filterPages;
 

@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/ProgramSteps.h"
+#include "modern/TopBar.h"
 #include "randomise/Randomise.h"
 
 namespace Modern
@@ -80,9 +81,8 @@ juce::PopupMenu Panel::randomItems() const
 
 void Panel::randomMenu()
 {
-    const auto shown = juce::PopupMenu::Options().withTargetComponent(this).withTargetScreenArea(
-        localAreaToGlobal(juce::Rectangle<int>(932, 16, 104, 28)));
-    Velk::showMenuFor(*this, randomItems(), shown, [this](int result) { randomPicked(result); });
+    Velk::showMenuFor(*this, randomItems(), menuOptions(TopBar::random),
+                      [this](int result) { randomPicked(result); });
 }
 
 Panel::Generator Panel::generatorFor(int id, bool& keepName)

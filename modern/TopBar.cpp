@@ -5,17 +5,16 @@
 #include "core/PluginProcessor.h"
 #include "editor/FileActions.h"
 #include "editor/ProgramSteps.h"
+#include "modern/TopBar.h"
+
+juce::String Modern::TopBar::programNumber(int index)
+{
+    return juce::String((juce::int64)index + 1).paddedLeft('0', 3);
+}
 
 namespace Modern
 {
-namespace
-{
-// Program index i as the number i + 1 with at least three digits.
-juce::String programNumber(int i)
-{
-    return juce::String(i + 1).paddedLeft('0', 3);
-}
-} // namespace
+using TopBar::programNumber;
 
 juce::String Panel::programLabel() const
 {
@@ -31,15 +30,15 @@ void Panel::buildTopBar()
     auto constant = [](const char* s) { return [s] { return juce::String(s); }; };
 
     action(
-        {196, 16, 168, 28}, [this] { return processor.bankName(); }, [this] { fileMenu(); });
-    action({376, 16, 32, 28}, constant("<"), [this] { Velk::stepProgram(processor, -1); });
+        TopBar::bank, [this] { return processor.bankName(); }, [this] { fileMenu(TopBar::bank); });
+    action(TopBar::previous, constant("<"), [this] { Velk::stepProgram(processor, -1); });
     action(
-        {414, 16, 340, 28}, [this] { return programLabel(); }, [this] { patchMenu(); });
-    action({760, 16, 32, 28}, constant(">"), [this] { Velk::stepProgram(processor, 1); });
-    action({804, 16, 96, 28}, constant("Files..."), [this] { fileMenu(); });
-    action({932, 16, 104, 28}, constant("Random..."), [this] { randomMenu(); });
-    action({1042, 16, 70, 28}, constant("Vary"), [this] { vary(); });
-    action({1124, 16, 140, 28}, constant("Original panel"),
+        TopBar::program, [this] { return programLabel(); }, [this] { patchMenu(); });
+    action(TopBar::next, constant(">"), [this] { Velk::stepProgram(processor, 1); });
+    action(TopBar::files, constant("Files..."), [this] { fileMenu(TopBar::files); });
+    action(TopBar::random, constant("Random..."), [this] { randomMenu(); });
+    action(TopBar::vary, constant("Vary"), [this] { vary(); });
+    action(TopBar::classic, constant("Original panel"),
            [this]
            {
                if (onClassic)
@@ -55,8 +54,7 @@ juce::PopupMenu Panel::programMenu() const
 
 void Panel::patchMenu()
 {
-    Velk::showMenuFor(*this, programMenu(),
-                      juce::PopupMenu::Options().withTargetComponent(this).withMinimumWidth(180),
+    Velk::showMenuFor(*this, programMenu(), menuOptions(TopBar::program).withMinimumWidth(180),
                       [this](int result) { Velk::programPicked(processor, result); });
 }
 
@@ -73,10 +71,22 @@ juce::PopupMenu Panel::fileItems() const
     return menu;
 }
 
+void Panel::fileMenu(juce::Rectangle<int> clicked)
+{
+    Velk::showMenuFor(*this, fileItems(), menuOptions(clicked), [this](int result) { filePicked(result); });
+}
+
 void Panel::fileMenu()
 {
-    Velk::showMenuFor(*this, fileItems(), juce::PopupMenu::Options().withTargetComponent(this),
-                      [this](int result) { filePicked(result); });
+    fileMenu(TopBar::files);
+}
+
+juce::PopupMenu::Options Panel::menuOptions(juce::Rectangle<int> clicked)
+{
+    // The target component sets the target area to its own bounds, so the
+    // action's area has to come after it.
+    return juce::PopupMenu::Options().withTargetComponent(this).withTargetScreenArea(
+        localAreaToGlobal(clicked));
 }
 
 void Panel::filePicked(int result)

@@ -1,11 +1,16 @@
-// The modern panel's program, file and random menus on a real display: a
-// pick acts while the panel lives and does nothing once the panel is gone.
+// The modern panel's program, file and random menus on a real display: each
+// opens at its action, and a pick acts while the panel lives and does nothing
+// once the panel is gone.
 #include "MenuPick.h"
 
 #include "core/PluginProcessor.h"
 #include "modern/Panel.h"
+#include "modern/TopBar.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -42,4 +47,42 @@ TEST(ModernPanelMenus, RandomMenuPicksOnlyWhileThePanelLives)
     EXPECT_EQ(processor.getProgramName(0), name);
     pick(processor, &Modern::Panel::randomMenu, 5, false);
     EXPECT_NE(processor.getProgramName(0), name);
+}
+
+TEST(ModernPanelMenus, MenusOpenAtTheClickedAction)
+{
+    VelkProcessor processor;
+    Modern::Panel panel(processor, nullptr);
+    panel.setTopLeftPosition(100, 80);
+    panel.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    panel.setVisible(true);
+    panel.toFront(true);
+    GuiHarness::pump();
+
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const std::pair<std::function<void()>, juce::Rectangle<int>> menus[] = {
+        {[&] { panel.patchMenu(); }, Modern::TopBar::program},
+        {[&] { panel.fileMenu(Modern::TopBar::bank); }, Modern::TopBar::bank},
+        {[&] { panel.fileMenu(Modern::TopBar::files); }, Modern::TopBar::files},
+        {[&] { panel.randomMenu(); }, Modern::TopBar::random}};
+    for (const auto& [open, area] : menus)
+    {
+        open();
+        for (int i = 0; i < 500 && modal->getNumModalComponents() == 0; ++i)
+        {
+            GuiHarness::pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GT(modal->getNumModalComponents(), 0);
+        auto* menu = modal->getModalComponent(0);
+        const auto action = panel.localAreaToGlobal(area);
+        const auto shown = menu->getScreenBounds();
+        const auto where = shown.toString() + " at " + action.toString();
+        EXPECT_GE(shown.getX(), action.getX() - 4) << where;
+        EXPECT_LT(shown.getX(), action.getRight()) << where;
+        EXPECT_NEAR(shown.getY(), action.getBottom(), 6) << where;
+        menu->exitModalState(0);
+        for (int i = 0; i < 500 && modal->getNumModalComponents() > 0; ++i)
+            GuiHarness::pump();
+    }
 }
