@@ -422,7 +422,8 @@ TEST_F(ModernPanel, HeldNoteShowsOnTheMorphStrip)
         p.liveMorph.store(c.morph);
         p.anyVoiceSounding.store(c.morph > 0.0f);
         const auto image = GuiHarness::paint(panel);
-        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(32 + c.dotX, 350 + 14), Modern::bright, 24)) << c.morph;
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(32 + c.dotX, 350 + 14), Modern::bright, 24))
+            << c.morph;
     }
     // The top bar and a card face.
     const auto image = GuiHarness::paint(panel);
