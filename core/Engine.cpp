@@ -13,12 +13,12 @@ constexpr int bytesPerEvent = 4 + 2 + 3;
 // so that merging a block's MIDI never allocates.
 constexpr int reservedMidiBytes = 2 * VelkProcessor::maxEventsPerBlock * bytesPerEvent;
 
-// Only channel messages of three bytes act on the voices (notes, controllers,
-// pitch bend); system exclusive and the rest are passed over unread.
+// Only notes, controllers and pitch bend act on the voices; system exclusive,
+// aftertouch and the rest are passed over unread and count towards no cap.
 bool actsOnVoices(const juce::MidiMessageMetadata& m)
 {
-    const int status = m.numBytes >= 3 ? m.data[0] : 0;
-    return status >= 0x80 && status < 0xF0;
+    const int kind = m.numBytes >= 3 ? (m.data[0] & 0xF0) : 0;
+    return kind == 0x80 || kind == 0x90 || kind == 0xB0 || kind == 0xE0;
 }
 
 // How many notes ago a voice was started; wrap-safe, a larger value is older.

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ struct GestureLog : juce::AudioProcessorListener
     struct Entry
     {
         int begins = 0, ends = 0, changes = 0;
+        int open = 0;        // gestures begun and not yet ended
+        int unbracketed = 0; // changes written while no gesture was open
         float last = -1.0f;
     };
 
@@ -58,6 +61,15 @@ struct GestureLog : juce::AudioProcessorListener
                 return false;
         return true;
     }
+    // True when every change came inside a begun gesture of its parameter.
+    bool bracketed() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [index, e] : entries)
+            if (e.unbracketed != 0)
+                return false;
+        return true;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -69,18 +81,23 @@ struct GestureLog : juce::AudioProcessorListener
         std::lock_guard<std::mutex> lock(mutex);
         auto& e = entries[index];
         ++e.changes;
+        e.unbracketed += e.open == 0 ? 1 : 0;
         e.last = value;
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        ++entries[index].begins;
+        auto& e = entries[index];
+        ++e.begins;
+        ++e.open;
     }
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        ++entries[index].ends;
+        auto& e = entries[index];
+        ++e.ends;
+        e.open = std::max(0, e.open - 1);
     }
 
 private:

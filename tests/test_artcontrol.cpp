@@ -247,6 +247,7 @@ TEST_F(ArtFixture, MouseRulesThroughTheGestureLog)
         EXPECT_EQ(entry(c.row).begins, c.begins);
         EXPECT_EQ(entry(c.row).ends, c.ends);
         EXPECT_TRUE(log.balanced());
+        EXPECT_TRUE(log.bracketed());
     }
 }
 

@@ -130,7 +130,8 @@ TEST(HostMidi, AFloodIsCutAtTheCap)
     m.clear();
     for (int i = 0; i < VelkProcessor::maxEventsPerBlock - 1; ++i)
         m.addEvent(juce::MidiMessage::controllerEvent(1, 7, 1), 0);
-    m.addEvent(sysex(64), 0); // does not count
+    m.addEvent(sysex(64), 0);                                     // does not count
+    m.addEvent(juce::MidiMessage::aftertouchChange(1, 60, 5), 0); // nor does aftertouch
     m.addEvent(AudioChecks::noteOn(60), 1);
     p.processBlock(audio, m);
     EXPECT_EQ(heldVoices(p), 1);

@@ -147,6 +147,7 @@ TEST_F(ModernControls, KnobShiftChangesScaleMidDrag)
     rig.knob->mouseUp(mouseAt(*rig.knob, down.translated(0, -80), down));
     EXPECT_EQ(log.at(rig.index).begins, 1);
     EXPECT_TRUE(log.balanced());
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernControls, KnobWheelStepsAreCompleteGestures)
@@ -165,6 +166,7 @@ TEST_F(ModernControls, KnobWheelStepsAreCompleteGestures)
         rig.knob->mouseWheelMove(e, GuiHarness::wheel(0.0f, -1.0f));
     EXPECT_EQ(rig.value(), 0.0f);
     EXPECT_TRUE(log.balanced());
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernControls, KnobDoubleClickRestoresTheDefault)
@@ -202,6 +204,7 @@ TEST_F(ModernControls, KnobDestroyedMidDragEndsItsGesture)
     rig.knob.reset();
     EXPECT_EQ(log.at(rig.index).ends, 1);
     EXPECT_TRUE(log.balanced());
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernControls, KnobTooltipAndBipolarFromTheRow)

@@ -120,6 +120,7 @@ TEST_F(ModernHarmonics, AFastStrokeFillsEveryBarBetweenTheTwoPoints)
         for (int i = 16; i < 32; ++i)
             EXPECT_EQ(gestures(i).changes, 0) << "set B untouched";
     }
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernHarmonics, OneGesturePerChangedHarmonicPerStroke)
@@ -140,6 +141,7 @@ TEST_F(ModernHarmonics, OneGesturePerChangedHarmonicPerStroke)
         EXPECT_GT(gestures(k).changes, 1) << k;
     }
     EXPECT_EQ(gestures(4).begins, 0);
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernHarmonics, StrokesAboveAndBelowThePlotClamp)
@@ -171,6 +173,7 @@ TEST_F(ModernHarmonics, EditingSetBWritesTheSecondSixteen)
     release(editor, bar(9, 4.0f));
     EXPECT_FLOAT_EQ(value(16 + 9), 4.0f);
     EXPECT_FLOAT_EQ(value(9), 0.0f);
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernHarmonics, DoubleClickClearsOneBar)
@@ -199,6 +202,7 @@ TEST_F(ModernHarmonics, DoubleClickClearsOneBar)
     EXPECT_FLOAT_EQ(value(0), 0.0f);
     EXPECT_EQ(gestures(0).begins, 1);
     EXPECT_EQ(gestures(0).ends, 1);
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernHarmonics, DestroyedMidStrokeClosesItsGestures)
@@ -238,6 +242,7 @@ TEST_F(ModernHarmonics, ThreeTimesASineIsHarmonicOneAtThree)
     EXPECT_EQ(gestures(0).begins, 1);
     EXPECT_EQ(gestures(1).begins, 0) << "an unchanged harmonic gets no gesture";
     EXPECT_TRUE(padA.drawn.empty());
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernHarmonics, ADrawnSquareWaveHasOddHarmonicsFallingAsOneOverN)
@@ -260,6 +265,7 @@ TEST_F(ModernHarmonics, ADrawnSquareWaveHasOddHarmonicsFallingAsOneOverN)
     }
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(gestures(i).changes, 0) << "set A untouched";
+    EXPECT_TRUE(log.bracketed());
 }
 
 TEST_F(ModernHarmonics, PadScaleKeepsHeadroom)

@@ -7,10 +7,12 @@
 #include "modern/Panel.h"
 #include "modern/TopBar.h"
 #include "randomise/Character.h"
+#include "randomise/Randomise.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -378,6 +380,51 @@ TEST(ModernRandomise, AChangeAskedForByAGonePanelNeverRuns)
 
 // The randomiser itself, seeded: a new Bell renames the program, a new filter
 // keeps the name and the harmonics, and undo brings back the earlier sound.
+TEST(ModernRandomise, EachItemRunsItsOwnRandomiserCall)
+{
+    namespace R = Velk::Randomise;
+    // The item, and the call it must make with the panel's seed and options.
+    struct Case
+    {
+        int id;
+        std::function<Result(const std::vector<float>&, juce::Random&)> call;
+        bool keepsName;
+    };
+    const R::Options original{true};
+    const Case cases[] = {
+        {20, [&](const auto&, auto& r) { return R::crossbreed(original, r); }, false},
+        {30,
+         [&](const auto& v, auto& r)
+         { return R::generate(v, R::Character::Any, R::Part::harmonicsA, original, r); },
+         true},
+        {40, [&](const auto& v, auto& r) { return R::vary(v, 0.15f, original, r); }, true},
+        {41, [&](const auto& v, auto& r) { return R::vary(v, 0.35f, original, r); }, true},
+        {42, [&](const auto& v, auto& r) { return R::vary(v, 0.65f, original, r); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        VelkProcessor processor;
+        processor.setCurrentProgram(7);
+        const auto name = processor.getProgramName(7);
+        Modern::Panel panel(processor, nullptr);
+        panel.options = original;
+        const auto before = panel.liveValues();
+        panel.random.setSeed(c.id);
+        panel.randomPicked(c.id);
+        GuiHarness::pump();
+
+        juce::Random random(c.id);
+        const auto expected = c.call(before, random);
+        ASSERT_EQ(panel.history.size(), 1u) << c.id;
+        EXPECT_EQ(processor.getProgramName(7), c.keepsName ? name : expected.name) << c.id;
+        EXPECT_FLOAT_EQ(processor.currentTrim.load(), expected.trim) << c.id;
+        for (int row = 0; row < Velk::numParams; ++row)
+            EXPECT_NEAR(live(processor, row), expected.values[(size_t)row],
+                        1e-4f * (1.0f + std::abs(expected.values[(size_t)row])))
+                << c.id << " row " << row;
+    }
+}
+
 TEST(ModernRandomise, SeededBellAndANewFilterAreUndone)
 {
     VelkProcessor processor;

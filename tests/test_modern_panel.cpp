@@ -319,7 +319,8 @@ TEST_F(ModernPanel, HiddenFilterPagesTakeNoClicks)
             EXPECT_EQ(b->row, Velk::ids()[probe.role]) << probe.x;
         }
         // The response graph stays on every page.
-        EXPECT_TRUE(panel.live[5]->isVisible());
+        ASSERT_EQ(panel.live[6]->getBounds(), juce::Rectangle<int>(344, 438, 528, 80));
+        EXPECT_TRUE(panel.live[6]->isVisible());
     }
     EXPECT_EQ(panel.filterPages[0].size(), 11u);
     EXPECT_EQ(panel.filterPages[1].size(), 5u);
@@ -354,6 +355,7 @@ TEST_F(ModernPanel, CopyActionsWriteEachHarmonicAsAGesture)
         EXPECT_EQ(e.ends, 1) << role;
     }
     EXPECT_TRUE(log.balanced());
+    EXPECT_TRUE(log.bracketed());
 
     struct Case
     {

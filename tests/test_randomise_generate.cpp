@@ -163,10 +163,12 @@ TEST(RandomiseVary, MovesFreeRowsByTheAmountAndKeepsTheRest)
         }
         return sum / numParams;
     };
-    double mild = 0, strong = 0;
+    const float amounts[] = {0.15f, 0.35f, 0.65f};
+    double spreads[3] = {};
     for (juce::int64 seed = 1; seed <= 2; ++seed)
-        for (float amount : {0.15f, 0.65f})
+        for (int k = 0; k < 3; ++k)
         {
+            const float amount = amounts[k];
             auto random = seeded(seed * 10);
             Options o;
             o.originalOnly = seed == 2;
@@ -177,9 +179,11 @@ TEST(RandomiseVary, MovesFreeRowsByTheAmountAndKeepsTheRest)
                 EXPECT_EQ(role == volume || at(r.values, role) == at(base, role), true) << role;
             for (int role = firstAddedRole; o.originalOnly && role < firstAddedRole + addedRoleCount; ++role)
                 EXPECT_EQ(at(r.values, role), at(base, role)) << role;
-            (amount < 0.5f ? mild : strong) += spread(r);
+            spreads[k] += spread(r);
         }
-    EXPECT_GT(strong, mild * 2.0);
+    EXPECT_GT(spreads[1], spreads[0]);
+    EXPECT_GT(spreads[2], spreads[1]);
+    EXPECT_GT(spreads[2], spreads[0] * 2.0);
 
     auto random = seeded(77);
     const auto still = vary(base, 0.0f, {}, random);
@@ -227,6 +231,18 @@ TEST(RandomiseCrossbreed, ChildrenTakeGroupsFromTwoDifferentParents)
             }
         EXPECT_GE(found, 1) << r.name;
     }
+}
+
+TEST(RandomiseVary, TheSameSeedGivesTheSameVariationAndChild)
+{
+    const auto base = factoryOf(Character::Bell);
+    auto first = seeded(5), second = seeded(5);
+    const auto a = vary(base, 0.35f, {}, first), b = vary(base, 0.35f, {}, second);
+    EXPECT_EQ(a.values, b.values);
+    EXPECT_EQ(a.trim, b.trim);
+    const auto c = crossbreed({}, first), d = crossbreed({}, second);
+    EXPECT_EQ(c.values, d.values);
+    EXPECT_EQ(c.name, d.name);
 }
 
 TEST(RandomiseCrossbreed, NeedsTwoPatches)
