@@ -5,12 +5,18 @@
 // from the fixture files of velk_host_fixtures.
 //
 // usage: vst3_host_test <fixture folder> <Velk.vst3> <renamed program name>
+//        vst3_host_test --editor <Velk.vst3>   (needs a display)
 #include "PureSine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <cstdio>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -219,10 +225,73 @@ std::string componentState(juce::AudioPluginInstance& instance)
             component.fromBase64Encoding(child->getAllSubText());
     return std::string(static_cast<const char*>(component.getData()), component.getSize());
 }
+
+// Runs the message loop for about `ms` milliseconds.
+void pumpFor(int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(5);
+}
+
+// The plug-in's own editor through its VST3 view, in a window of a host's: it
+// attaches at its default size (the modern view's), follows a resize, and goes
+// before the instance without leaving anything behind.
+int editorTest(const juce::String& modulePath)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, modulePath);
+    check(types.size() == 1, "module holds " + juce::String(types.size()) + " plug-ins");
+    if (types.isEmpty())
+        return 1;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(*types[0], sampleRate, blockSize, error);
+    check(instance != nullptr, "cannot create an instance: " + error);
+    if (instance == nullptr)
+        return 1;
+    instance->prepareToPlay(sampleRate, blockSize);
+    check(instance->hasEditor(), "no editor");
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    check(editor != nullptr, "the editor was not made");
+    if (editor != nullptr)
+    {
+        juce::DocumentWindow window("Host", juce::Colours::black, 0, true);
+        window.setContentNonOwned(editor.get(), true);
+        window.setVisible(true);
+        pumpFor(1500);
+        check(editor->getWidth() == 1120 && editor->getHeight() == 777,
+              "the editor opened at " + juce::String(editor->getWidth()) + " x " +
+                  juce::String(editor->getHeight()));
+        check(instance->getActiveEditor() == editor.get(), "the instance lost its editor");
+
+        // Twice the default size, as a host's resize at the view's own ratio.
+        editor->setSize(2240, 1554);
+        pumpFor(500);
+        check(editor->getWidth() == 2240 && editor->getHeight() == 1554,
+              "after a resize the editor is " + juce::String(editor->getWidth()) + " x " +
+                  juce::String(editor->getHeight()));
+        window.clearContentComponent();
+    }
+    editor.reset();
+    pumpFor(200);
+    check(instance->getActiveEditor() == nullptr, "the editor outlived its window");
+    instance->releaseResources();
+    instance.reset();
+    pumpFor(200);
+    std::printf("vst3 editor test: %s\n", failures == 0 ? "ok" : "FAILED");
+    return failures == 0 ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && juce::String(argv[1]) == "--editor")
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return editorTest(juce::File(argv[2]).getFullPathName());
+    }
     if (argc != 4)
     {
         std::fprintf(stderr, "usage: %s <fixture folder> <Velk.vst3> <renamed program name>\n", argv[0]);
