@@ -226,6 +226,16 @@ std::string componentState(juce::AudioPluginInstance& instance)
     return std::string(static_cast<const char*>(component.getData()), component.getSize());
 }
 
+// The module's one plug-in; empty, with a failure, where it holds another count.
+juce::OwnedArray<juce::PluginDescription> typesIn(juce::VST3PluginFormat& format,
+                                                  const juce::String& modulePath)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, modulePath);
+    check(types.size() == 1, "module holds " + juce::String(types.size()) + " plug-ins");
+    return types;
+}
+
 // Runs the message loop for about `ms` milliseconds.
 void pumpFor(int ms)
 {
@@ -241,9 +251,7 @@ void pumpFor(int ms)
 int editorTest(const juce::String& modulePath)
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, modulePath);
-    check(types.size() == 1, "module holds " + juce::String(types.size()) + " plug-ins");
+    const auto types = typesIn(format, modulePath);
     if (types.isEmpty())
         return 1;
     juce::String error;
@@ -306,9 +314,7 @@ int main(int argc, char** argv)
     check(rows.size() == (size_t)numParams && programs.size() == 128, "fixtures incomplete");
 
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, modulePath);
-    check(types.size() == 1, "module holds " + juce::String(types.size()) + " plug-ins");
+    const auto types = typesIn(format, modulePath);
     if (types.isEmpty())
         return 1;
     const auto& description = *types[0];
