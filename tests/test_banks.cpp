@@ -199,3 +199,22 @@ TEST(Resources, LookupsByName)
               "trims_factory.txt");
     EXPECT_EQ(VelkAssets::getNamedResourceOriginalFilename("nothing_here"), nullptr);
 }
+
+TEST(Resources, ListedInTheirOrderWithTheirFileNames)
+{
+    const char* files[] = {"Dromo_Bslider.png",    "Dromo_OScilBG.png",        "Dromo_OscilGrid.png",
+                           "Dromo_OscilRing.png",  "Dromo_PitchSlideKnob.png", "Dromo_WaveSel1.png",
+                           "Dromo_background.png", "Dromo_hslider_med.png",    "Dromo_knob_med.png",
+                           "Dromo_knob_sm.png",    "Dromo_vslider_med.png",    "Dromo_xslider.png",
+                           "factory.csv",          "trims_factory.txt"};
+    ASSERT_EQ(VelkAssets::namedResourceListSize, (int)std::size(files));
+    for (int i = 0; i < VelkAssets::namedResourceListSize; ++i)
+    {
+        const juce::String name = juce::String(files[i]).replace(".", "_");
+        EXPECT_EQ(juce::String(VelkAssets::namedResourceList[i]), name) << i;
+        EXPECT_EQ(juce::String(VelkAssets::originalFilenames[i]), files[i]) << i;
+        int size = 0;
+        EXPECT_NE(VelkAssets::getNamedResource(name.toRawUTF8(), size), nullptr) << name;
+        EXPECT_GT(size, 0) << name;
+    }
+}
