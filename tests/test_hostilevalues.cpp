@@ -168,15 +168,22 @@ TEST(HostileValues, AnInstanceHandedThemStillSounds)
         VelkProcessor p;
         AudioChecks::prepare(p);
         AudioChecks::sinePatch(p, 5.0f);
+        // Every row at once: a non-finite value leaves the sine patch as it was;
+        // a huge finite one puts every row at a range end, which may be silent
+        // but must stay finite and within one.
+        const bool kept = !std::isfinite(h.normalised);
         for (int row = 0; row < numParams; ++row)
-            if (!std::isfinite(h.normalised))
-                parameterOf(p, row).setValueNotifyingHost(h.normalised);
+            parameterOf(p, row).setValueNotifyingHost(h.normalised);
 
         juce::MidiBuffer events;
         events.addEvent(AudioChecks::noteOn(60), 0);
         const auto out = AudioChecks::render(p, 8192, events);
-        EXPECT_TRUE(AudioChecks::allFinite(out.getReadPointer(0), out.getNumSamples()));
-        EXPECT_GT(AudioChecks::rms(out.getReadPointer(0) + 4096, 4096), 0.01);
-        EXPECT_LE(AudioChecks::peak(out.getReadPointer(0), out.getNumSamples()), 1.0f);
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        {
+            EXPECT_TRUE(AudioChecks::allFinite(out.getReadPointer(ch), out.getNumSamples()));
+            EXPECT_LE(AudioChecks::peak(out.getReadPointer(ch), out.getNumSamples()), 1.0f);
+        }
+        if (kept)
+            EXPECT_GT(AudioChecks::rms(out.getReadPointer(0) + 4096, 4096), 0.01);
     }
 }
