@@ -65,11 +65,6 @@ const char* vectorIsaName(VectorIsa isa)
     return "plain";
 }
 
-bool vectorIsaAvailable(VectorIsa isa)
-{
-    return processorHas(isa);
-}
-
 std::vector<VectorIsa> availableVectorIsas()
 {
     std::vector<VectorIsa> sets;

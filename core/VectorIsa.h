@@ -24,9 +24,6 @@ enum class VectorIsa
 
 const char* vectorIsaName(VectorIsa isa);
 
-// Whether this build and this processor can run the set; plain always can.
-bool vectorIsaAvailable(VectorIsa isa);
-
 // The sets available here, narrowest first.
 std::vector<VectorIsa> availableVectorIsas();
 

@@ -34,6 +34,10 @@ bool readBank(const void* data, size_t size, const juce::String& name, Bank& ban
 // The bytes of a bank file holding `bank`; `currentProgram` goes into the header.
 juce::MemoryBlock writeBank(const Bank& bank, int currentProgram);
 
+// A program's value of a row as it is written and played: the row's default
+// where the program lacks the row or holds a number that is not finite.
+float patchValue(const Patch& patch, int row);
+
 // The SynthEdit handle of an inherited row (0..73), taken from its id.
 juce::uint32 handleOfRow(int row);
 } // namespace Velk

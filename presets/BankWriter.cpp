@@ -12,12 +12,6 @@ namespace
 constexpr int chunkMagic = 852174; // bytes CE 00 0D 00
 constexpr size_t maxNameUnits = 254;
 
-float valueOf(const Patch& patch, int row)
-{
-    const float fallback = paramDef(row).defaultValue;
-    return (size_t)row < patch.values.size() ? finiteOr(patch.values[(size_t)row], fallback) : fallback;
-}
-
 // The name as UTF-16 units, cut to 254 without splitting a pair.
 std::vector<juce::uint16> nameUnits(const juce::String& name)
 {
@@ -58,6 +52,12 @@ void writeEmptyString(juce::OutputStream& out)
 }
 } // namespace
 
+float patchValue(const Patch& patch, int row)
+{
+    const float fallback = paramDef(row).defaultValue;
+    return (size_t)row < patch.values.size() ? finiteOr(patch.values[(size_t)row], fallback) : fallback;
+}
+
 juce::MemoryBlock writeBank(const Bank& bank, int currentProgram)
 {
     const int count = (int)bank.patches.size();
@@ -88,9 +88,9 @@ juce::MemoryBlock writeBank(const Bank& bank, int currentProgram)
         for (const auto& patch : bank.patches)
         {
             if (isChoice)
-                chunk.writeInt(juce::roundToInt(valueOf(patch, row)));
+                chunk.writeInt(juce::roundToInt(patchValue(patch, row)));
             else
-                chunk.writeFloat(valueOf(patch, row));
+                chunk.writeFloat(patchValue(patch, row));
         }
         chunk.writeInt(-1);
         writeEmptyString(chunk);
@@ -120,7 +120,7 @@ juce::MemoryBlock writeBank(const Bank& bank, int currentProgram)
         file.writeInt(length);
         file.write(id, (size_t)length);
         for (const auto& patch : bank.patches)
-            file.writeFloat(valueOf(patch, numInheritedParams + e));
+            file.writeFloat(patchValue(patch, numInheritedParams + e));
     }
     return file.getMemoryBlock();
 }

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "presets/BankFormat.h"
 
 namespace
 {
@@ -29,18 +30,24 @@ int VelkProcessor::getCurrentProgram()
 
 void VelkProcessor::setCurrentProgram(int index)
 {
-    Velk::Patch patch;
+    // Copied under the lock into fixed storage: a host may change programs
+    // from its audio thread, where nothing may allocate.
+    float values[Velk::numParams];
+    float trim;
     {
         const juce::ScopedLock lock(bankLock);
         if ((unsigned)index >= (unsigned)bank.patches.size())
             return;
-        patch = bank.patches[(size_t)index];
+        const auto& patch = bank.patches[(size_t)index];
+        trim = patch.trim;
+        for (int row = 0; row < Velk::numParams; ++row)
+            values[row] = Velk::patchValue(patch, row);
     }
     currentProgram.store(index);
-    currentTrim.store(patch.trim);
+    currentTrim.store(trim);
     for (int row = 0; row < Velk::numParams; ++row)
         if (auto* parameter = parameters.getParameter(Velk::paramDef(row).id))
-            parameter->setValueNotifyingHost(parameter->convertTo0to1(patch.values[(size_t)row]));
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(values[row]));
 }
 
 const juce::String VelkProcessor::getProgramName(int index)

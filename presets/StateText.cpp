@@ -31,11 +31,7 @@ juce::String bankToText(const Bank& bank)
     {
         text << nameForText(patch.name);
         for (int row = 0; row < numParams; ++row)
-        {
-            const float v =
-                (size_t)row < patch.values.size() ? patch.values[(size_t)row] : paramDef(row).defaultValue;
-            text << "," << juce::String(finiteOr(v, paramDef(row).defaultValue), 5);
-        }
+            text << "," << juce::String(patchValue(patch, row), 5);
         text << "\n";
     }
     return text.toString();

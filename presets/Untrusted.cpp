@@ -251,7 +251,7 @@ std::string withAllowedReferences(const char* s, size_t n)
         {
             const int d =
                 hex ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)(unsigned char)s[k])
-                    : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
+                    : (isDigit(s[k]) ? s[k] - '0' : -1);
             if (d < 0)
                 break;
             code = code * (hex ? 16 : 10) + d;

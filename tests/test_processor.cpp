@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,21 @@ TEST(Programs, SelectionCopiesTheProgramIntoTheParameters)
         EXPECT_EQ(liveValues(p), before);
     }
     EXPECT_FALSE(p.bankModified);
+}
+
+TEST(Programs, SelectionAllocatesNothing)
+{
+    // Hosts may change programs from their audio thread.
+    VelkProcessor p;
+    p.setCurrentProgram(1);
+    long allocations = 0;
+    {
+        AllocationCounter::Scope scope;
+        p.setCurrentProgram(2);
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(p.getCurrentProgram(), 2);
 }
 
 TEST(Programs, EditingDoesNotChangeTheStoredProgram)
