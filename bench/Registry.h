@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+class VelkProcessor;
+
 namespace Bench
 {
 // Thread CPU time in seconds: what one core spent, whatever else runs.
@@ -22,6 +24,9 @@ struct Register
 {
     Register(const char* name, std::function<void()> run) { registered().push_back({name, std::move(run)}); }
 };
+
+// Sets the parameter of `role` to a plain value, as a host would.
+void setRole(VelkProcessor& p, int role, float value);
 
 // Runs `call` `count` times and returns each call's milliseconds, sorted.
 std::vector<double> millisecondsOf(int count, const std::function<void()>& call);

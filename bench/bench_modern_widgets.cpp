@@ -15,12 +15,6 @@ namespace
 {
 constexpr int paints = 400;
 
-void setPlain(VelkProcessor& p, int role, float value)
-{
-    auto* param = p.parameters.getParameter(Velk::paramDef(Velk::ids()[role]).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
-}
-
 // Median and best microseconds of one paint into an image of the component's
 // size times `scale` (painted over and over, as a repaint paints over the old
 // picture).
@@ -48,14 +42,14 @@ void run()
     // A full spectrum in both sets, a voice half-way through its morph.
     for (int h = 0; h < 16; ++h)
     {
-        setPlain(p, harmonicA + h, 10.0f / (float)(h + 1));
-        setPlain(p, harmonicB + h, h % 2 ? 0.0f : 8.0f / (float)(h + 1));
+        Bench::setRole(p, harmonicA + h, 10.0f / (float)(h + 1));
+        Bench::setRole(p, harmonicB + h, h % 2 ? 0.0f : 8.0f / (float)(h + 1));
     }
     p.liveMorph.store(6.5f);
 
     Modern::Knob knob(p, Velk::ids()[ampAttack], "Attack");
     knob.setSize(52, 66);
-    setPlain(p, ampAttack, 7.0f);
+    Bench::setRole(p, ampAttack, 7.0f);
     Modern::Harmonics editor(p);
     editor.setSize(568, 228);
     Modern::WavePad pad(editor, true);

@@ -26,8 +26,6 @@ struct Tally
     }
 };
 
-const char* const characterNames[7] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
-
 void run()
 {
     Tally tally;
@@ -39,7 +37,7 @@ void run()
     std::printf("randomise  first audition of the process       %7.1f ms\n", firstMs);
 
     std::vector<double> auditions;
-    for (int c = 0; c < 7; ++c)
+    for (int c = 0; c < characterCount; ++c)
     {
         const auto& list = lib.byCharacter[(size_t)(c == 0 ? 2 : c)];
         int n = 0;
@@ -47,7 +45,7 @@ void run()
             5,
             [&] { (void)audition(lib.values[(size_t)list[(size_t)n++ % list.size()]], (Character)c, 1.0f); });
         char what[64];
-        std::snprintf(what, sizeof what, "audition %s", characterNames[c]);
+        std::snprintf(what, sizeof what, "audition %s", characterName((Character)c));
         Tally{}.report(what, ms);
         auditions.insert(auditions.end(), ms.begin(), ms.end());
     }
@@ -59,7 +57,7 @@ void run()
         accepted += r.accepted ? 1 : 0;
     };
     const auto start = lib.values[0];
-    for (int c = 0; c < 7; ++c)
+    for (int c = 0; c < characterCount; ++c)
     {
         juce::int64 seed = 100 + c;
         const auto ms = Bench::millisecondsOf(4,
@@ -69,7 +67,7 @@ void run()
                                                   count(generate(start, (Character)c, Part::all, {}, random));
                                               });
         char what[64];
-        std::snprintf(what, sizeof what, "generate %s", characterNames[c]);
+        std::snprintf(what, sizeof what, "generate %s", characterName((Character)c));
         tally.report(what, ms);
     }
     for (float amount : {0.15f, 0.35f, 0.65f})

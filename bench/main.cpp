@@ -25,6 +25,7 @@ constexpr double seconds = 1.0; // audio per timed run
 int repeats = 15;               // the best of these is kept: the timings of a shared machine swing
 
 using Bench::cpuSeconds;
+using Bench::setRole;
 
 double bestOf(const std::function<void()>& run)
 {
@@ -36,12 +37,6 @@ double bestOf(const std::function<void()>& run)
         best = std::min(best, cpuSeconds() - start);
     }
     return best;
-}
-
-void setParam(VelkProcessor& p, int role, float value)
-{
-    auto* param = p.parameters.getParameter(Velk::paramDef(Velk::ids()[role]).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
 enum class Load
@@ -68,23 +63,23 @@ struct Rig
         buffer.setSize(2, block);
 
         // Every effect in use.
-        setParam(*p, Velk::Role::fazorMix, 5.0f);
-        setParam(*p, Velk::Role::fazorFreq, 5.0f);
-        setParam(*p, Velk::Role::korusMix, 5.0f);
-        setParam(*p, Velk::Role::korusShift, 0.05f);
-        setParam(*p, Velk::Role::ekoMix, 2.0f);
-        setParam(*p, Velk::Role::ekoRepeat, 5.0f);
-        setParam(*p, Velk::Role::reverbMix, -2.0f);
-        setParam(*p, Velk::Role::reverbSize, 7.0f);
+        setRole(*p, Velk::Role::fazorMix, 5.0f);
+        setRole(*p, Velk::Role::fazorFreq, 5.0f);
+        setRole(*p, Velk::Role::korusMix, 5.0f);
+        setRole(*p, Velk::Role::korusShift, 0.05f);
+        setRole(*p, Velk::Role::ekoMix, 2.0f);
+        setRole(*p, Velk::Role::ekoRepeat, 5.0f);
+        setRole(*p, Velk::Role::reverbMix, -2.0f);
+        setRole(*p, Velk::Role::reverbSize, 7.0f);
         // Voices keep sounding through the run.
-        setParam(*p, Velk::Role::ampSustain, 10.0f);
-        setParam(*p, Velk::Role::ampRelease, 10.0f);
+        setRole(*p, Velk::Role::ampSustain, 10.0f);
+        setRole(*p, Velk::Role::ampRelease, 10.0f);
         if (load == Load::nineRich)
         {
-            setParam(*p, Velk::Role::detune, 20.0f);
-            setParam(*p, Velk::Role::drift, 5.0f);
-            setParam(*p, Velk::Role::lineAFilter, 1.0f);
-            setParam(*p, Velk::Role::lineBFilter, 4.0f);
+            setRole(*p, Velk::Role::detune, 20.0f);
+            setRole(*p, Velk::Role::drift, 5.0f);
+            setRole(*p, Velk::Role::lineAFilter, 1.0f);
+            setRole(*p, Velk::Role::lineBFilter, 4.0f);
         }
         // Nine sound at once only as six held and three releasing: start six,
         // then three more once the first six have attacked (the long release
@@ -250,6 +245,12 @@ void profile(int block)
     line("  output DC blockers + tanh", outputCost);
 }
 } // namespace
+
+void Bench::setRole(VelkProcessor& p, int role, float value)
+{
+    auto* param = p.parameters.getParameter(Velk::paramDef(Velk::ids()[role]).id);
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+}
 
 double Bench::cpuSeconds()
 {

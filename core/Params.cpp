@@ -192,6 +192,14 @@ int nameIndex(float v, int last)
 
 } // namespace
 
+int octaveStep(float octave)
+{
+    const float q = std::floor(octave * 4.0f / 10.0f + 0.0001f);
+    if (q >= 3.0f)
+        return 3;
+    return q >= 1.0f ? static_cast<int>(q) : 0;
+}
+
 juce::StringArray& missing()
 {
     static juce::StringArray names;
@@ -220,9 +228,7 @@ juce::String valueToText(int row, float v)
         return lfoWaveNames[nameIndex(v, 6)];
     if (row == roles[Role::octave])
     {
-        // Limited before the conversion to int, so that any float has a step.
-        const float step = std::floor((v * 4.0f) / 10.0f + 0.0001f);
-        const int n = step >= 3.0f ? 3 : (step >= 2.0f ? 2 : (step >= 1.0f ? 1 : 0));
+        const int n = octaveStep(v);
         if (n < 2)
             return "-" + juce::String(2 - n);
         return n == 2 ? "0" : "+1";

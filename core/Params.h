@@ -110,6 +110,10 @@ const ParamIds& ids();
 // Names that no row matched while building the role table.
 juce::StringArray& missing();
 
+// The Octave step 0..3 ("-2" .. "+1") of a plain Octave value; a value that is
+// not a number counts as 0.
+int octaveStep(float octave);
+
 // The text a host shows for a plain value of a row.
 juce::String valueToText(int row, float value);
 

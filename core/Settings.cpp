@@ -13,15 +13,6 @@ int lineFilterType(float v)
 {
     return juce::jlimit(0, 4, juce::roundToInt(v));
 }
-
-// The Octave step 0..3 ("-2" .. "+1"); a value that is not a number counts as 0.
-int octaveStep(float octave)
-{
-    const float q = std::floor(octave * 4.0f / 10.0f + 0.0001f);
-    if (q >= 3.0f)
-        return 3;
-    return q >= 1.0f ? static_cast<int>(q) : 0;
-}
 } // namespace
 
 float VelkProcessor::liveValue(int role) const
@@ -67,7 +58,7 @@ void VelkProcessor::buildSettings(Velk::Settings& s) const
     s.shift2 = liveValue(Role::shift2);
     s.lfoToWave = liveValue(Role::lfoToWave);
     s.lfoToFilter = liveValue(Role::lfoToFilter);
-    s.pitchOffset = pitchBend + static_cast<float>(octaveStep(liveValue(Role::octave)) - 2);
+    s.pitchOffset = pitchBend + static_cast<float>(Velk::octaveStep(liveValue(Role::octave)) - 2);
     s.detune = liveValue(Role::detune);
     s.drift = liveValue(Role::drift) * 0.1f;
     s.lineType[0] = lineFilterType(liveValue(Role::lineAFilter));

@@ -70,7 +70,7 @@ namespace Modern
 {
 int octaveIndex(float v)
 {
-    return juce::jlimit(0, 3, (int)std::floor(v * 4.0f / 10.0f + 0.0001f));
+    return Velk::octaveStep(v);
 }
 
 int nearestIndex(float v, int count)

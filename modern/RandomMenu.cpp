@@ -32,8 +32,6 @@ const PartItem partItems[] = {{30, "Harmonics A", R::Part::harmonicsA},
                               {37, "Effects", R::Part::effects},
                               {38, "Detune, Drift and line filters", R::Part::added}};
 
-const char* const characterItems[] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
-
 struct VaryItem
 {
     int id;
@@ -55,8 +53,8 @@ juce::PopupMenu Panel::randomItems() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader("New patch");
-    for (int i = 0; i < (int)std::size(characterItems); ++i)
-        menu.addItem(i + 1, characterItems[i]);
+    for (int i = 0; i < R::characterCount; ++i)
+        menu.addItem(i + 1, R::characterName((R::Character)i));
     menu.addItem(20, "Crossbreed two factory patches");
     menu.addSeparator();
 
@@ -89,7 +87,7 @@ Panel::Generator Panel::generatorFor(int id, bool& keepName)
 {
     auto snapshot = liveValues();
     keepName = true;
-    if (id >= 1 && id <= (int)std::size(characterItems))
+    if (id >= 1 && id <= R::characterCount)
     {
         keepName = false;
         const auto character = (R::Character)(id - 1);

@@ -30,21 +30,6 @@ float brightnessLimit(Character c)
     return limits[(unsigned)c < 7u ? (size_t)c : 0];
 }
 
-// A processor with one stereo output and no input, as a host would set it up.
-void setUpBuses(VelkProcessor& p)
-{
-    if (p.getTotalNumInputChannels() > 0)
-        p.setChannelLayoutOfBus(true, 0, juce::AudioChannelSet::disabled());
-    if (p.getTotalNumOutputChannels() != 2)
-        p.setChannelLayoutOfBus(false, 0, juce::AudioChannelSet::stereo());
-    auto layout = p.getBusesLayout();
-    for (int i = 1; i < layout.inputBuses.size(); ++i)
-        layout.inputBuses.getReference(i) = juce::AudioChannelSet::disabled();
-    for (int i = 1; i < layout.outputBuses.size(); ++i)
-        layout.outputBuses.getReference(i) = juce::AudioChannelSet::disabled();
-    p.setBusesLayout(layout);
-}
-
 struct Meter
 {
     Audition& result;
@@ -98,7 +83,6 @@ const NoteSet& noteSetFor(Character c)
 Audition audition(const std::vector<float>& values, Character c, float trim)
 {
     auto processor = std::make_unique<VelkProcessor>();
-    setUpBuses(*processor);
     processor->setRateAndBufferSizeDetails(rate, blockSize);
     apply(*processor, values);
     processor->currentTrim.store(trim);

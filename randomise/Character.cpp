@@ -7,11 +7,10 @@
 
 namespace Velk::Randomise
 {
-int octaveStep(float octave)
+const char* characterName(Character c)
 {
-    // The octave step as the Octave text shows it, before clamping.
-    const float scaled = octave * 4.0f / 10.0f + 0.0001f;
-    return (int)std::floor(scaled);
+    static const char* const names[characterCount] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
+    return names[(unsigned)c < (unsigned)characterCount ? (size_t)c : 0];
 }
 
 bool isModulated(const std::vector<float>& values)

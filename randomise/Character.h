@@ -16,8 +16,10 @@ enum class Character : int
     Morph = 6
 };
 
-// The octave step of an Octave value (0 is two octaves down), before clamping.
-int octaveStep(float octave);
+constexpr int characterCount = 7;
+
+// The character's name as menus and tools show it; Any for a value beyond the list.
+const char* characterName(Character c);
 
 // True when the harmonics move: a strong wave envelope that is slow to rise or
 // to fall, or a strong LFO on the morph.

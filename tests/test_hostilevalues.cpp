@@ -184,6 +184,8 @@ TEST(HostileValues, AnInstanceHandedThemStillSounds)
             EXPECT_LE(AudioChecks::peak(out.getReadPointer(ch), out.getNumSamples()), 1.0f);
         }
         if (kept)
+        {
             EXPECT_GT(AudioChecks::rms(out.getReadPointer(0) + 4096, 4096), 0.01);
+        }
     }
 }

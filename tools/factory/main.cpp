@@ -32,12 +32,6 @@ struct Row
     double deviation = 0.0; // dB from the common loudness
 };
 
-const char* characterName(Randomise::Character c)
-{
-    static const char* names[] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
-    return names[(int)c];
-}
-
 // Runs job(i) for i in [0, n) on a few threads.
 void forEach(int n, const std::function<void(int)>& job)
 {
@@ -250,7 +244,7 @@ void printReport(const std::vector<Row>& rows, double target)
     {
         const auto c = Randomise::classify(row.patch.values);
         std::printf("%4d %-26s %-6s %7.2f %+6.2f %6.3f %7.3f %6.0f |%-13s|%s%s\n", row.line,
-                    row.patch.name.toRawUTF8(), characterName(c), row.take.loudness, row.deviation,
+                    row.patch.name.toRawUTF8(), Randomise::characterName(c), row.take.loudness, row.deviation,
                     row.take.peak, row.patch.trim, brightness(row.take.mono),
                     levelSketch(row.take.mono).toRawUTF8(), row.fixedTrim ? " fixed" : "",
                     row.take.finite ? "" : " NOT FINITE");

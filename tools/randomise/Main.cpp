@@ -29,12 +29,10 @@ void usage()
               "  -o FILE            the .velkpatch to write");
 }
 
-const char* const characterNames[7] = {"Any", "Pad", "Keys", "Bell", "Bass", "Lead", "Morph"};
-
 int characterNamed(const juce::String& name)
 {
-    for (int i = 0; i < 7; ++i)
-        if (name.equalsIgnoreCase(characterNames[i]))
+    for (int i = 0; i < characterCount; ++i)
+        if (name.equalsIgnoreCase(characterName((Character)i)))
             return i;
     return -1;
 }
@@ -159,8 +157,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s: \"%s\" (%s), %s after %d candidates in %.0f ms, trim %.3f\n",
-                file.getFullPathName().toRawUTF8(), name.toRawUTF8(),
-                characterNames[(size_t)classify(result.values)],
+                file.getFullPathName().toRawUTF8(), name.toRawUTF8(), characterName(classify(result.values)),
                 result.accepted ? "accepted" : "not accepted", result.attempts, total, result.trim);
     std::printf("play it: velk_render --patch %s --trim %.3f --notes chord -o out.wav\n",
                 file.getFullPathName().toRawUTF8(), result.trim);
