@@ -1,6 +1,7 @@
 #include "editor/ArtControl.h"
 
 #include "VelkAssets.h"
+#include "editor/ProgramSteps.h"
 #include "editor/ScopeTrace.h"
 
 namespace
@@ -97,12 +98,8 @@ void ArtControl::mouseDown(const juce::MouseEvent& e)
     {
         if (e.mods.isPopupMenu())
         {
-            waveMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
-                                     [safe = juce::Component::SafePointer<ArtControl>(this)](int result)
-                                     {
-                                         if (safe != nullptr)
-                                             safe->waveMenuResult(result);
-                                     });
+            Velk::showMenuFor(*this, waveMenu(), juce::PopupMenu::Options().withTargetComponent(this),
+                              [this](int result) { waveMenuResult(result); });
             return;
         }
         attachment->setValueAsCompleteGesture((float)((waveIndex() + 1) % pictureWaves));

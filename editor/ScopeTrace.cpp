@@ -5,22 +5,30 @@
 
 namespace Velk
 {
-juce::Path scopeTrace(const float (&amp)[scopeHarmonics], int width, int height)
+float wavePeriod(const float* amp, int n, std::vector<float>& samples)
 {
-    const int n = juce::jmax(0, width - 4);
-    const float h = (float)juce::jmax(0, height - 8);
-    std::vector<float> s((size_t)n + 1, 0.0f);
+    n = juce::jmax(0, n);
+    samples.assign((size_t)n + 1, 0.0f);
     float peak = 0.0f;
     for (int i = 0; i <= n; ++i)
     {
-        // With a zero-width box there is one point; keep t finite.
+        // With no width there is one point; keep t finite.
         const float t = n > 0 ? (float)i * 6.2831855f / (float)n : 0.0f;
         float sum = 0.0f;
         for (int k = 1; k <= scopeHarmonics; ++k)
             sum += std::sin((float)k * t) * amp[k - 1];
-        s[(size_t)i] = sum;
+        samples[(size_t)i] = sum;
         peak = juce::jmax(peak, std::abs(sum));
     }
+    return peak;
+}
+
+juce::Path scopeTrace(const float (&amp)[scopeHarmonics], int width, int height)
+{
+    const int n = juce::jmax(0, width - 4);
+    const float h = (float)juce::jmax(0, height - 8);
+    std::vector<float> s;
+    const float peak = wavePeriod(amp, n, s);
     const float mid = h * 0.5f + 4.0f;
     juce::Path path;
     for (int i = 0; i <= n; ++i)

@@ -2,10 +2,10 @@
 
 namespace Modern
 {
-Bound::Bound(VelkProcessor& p, int r) : colour(neutral), processor(p), row(r)
+Bound::Bound(VelkProcessor& p, int r) : colour(neutral), row(r)
 {
     const auto& def = Velk::paramDef(row);
-    parameter = processor.parameters.getParameter(def.id);
+    parameter = p.parameters.getParameter(def.id);
     attachment = std::make_unique<juce::ParameterAttachment>(
         *parameter, [this](float) { repaint(); }, nullptr);
     attachment->sendInitialUpdate();

@@ -16,7 +16,6 @@ public:
     ~Bound() override;
 
     juce::Colour colour;
-    VelkProcessor& processor;
     const int row;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::ParameterAttachment> attachment;

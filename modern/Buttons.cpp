@@ -4,15 +4,6 @@ namespace Modern
 {
 namespace
 {
-void drawBox(juce::Graphics& g, juce::Component& c, juce::Colour fill)
-{
-    const float W = (float)c.getWidth(), H = (float)c.getHeight();
-    g.setColour(fill);
-    g.fillRoundedRectangle(0.0f, 0.0f, W, H, 5.0f);
-    g.setColour(border);
-    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, W - 1.0f), juce::jmax(0.0f, H - 1.0f), 5.0f, 1.0f);
-}
-
 int indexAt(const juce::MouseEvent& e, int width, int n)
 {
     return juce::jlimit(0, n - 1, (int)(e.position.x / (float)juce::jmax(1, width) * (float)n));

@@ -33,10 +33,7 @@ void Choice::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetai
 void Choice::paint(juce::Graphics& g)
 {
     const float W = (float)getWidth(), H = (float)getHeight();
-    g.setColour(well);
-    g.fillRoundedRectangle(0.0f, 0.0f, W, H, 5.0f);
-    g.setColour(border);
-    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, W - 1.0f), juce::jmax(0.0f, H - 1.0f), 5.0f, 1.0f);
+    drawBox(g, *this, well);
 
     const int c = indexOf(plainValue());
     const int n = (int)choices.size();

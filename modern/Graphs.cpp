@@ -144,7 +144,6 @@ void drawCopies(juce::Graphics& g, juce::Rectangle<float> r, float d, float drif
     g.setFont(mono(10.0f));
     say(g, on ? juce::String(std::abs(hi - lo), 1) + " ct apart" : juce::String("one oscillator"),
         {w - 110.0f, 5.0f, 100.0f, 14.0f}, juce::Justification::centredRight);
-    juce::ignoreUnused(h);
 }
 
 void drawOctaveCaption(juce::Graphics& g, juce::Rectangle<float> r)

@@ -1,7 +1,5 @@
 #include "modern/Harmonics.h"
 
-#include "modern/Wave.h"
-
 #include <cmath>
 
 namespace Modern

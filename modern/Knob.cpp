@@ -1,5 +1,7 @@
 #include "modern/Knob.h"
 
+#include "modern/Graphs.h"
+
 #include <cmath>
 
 namespace Modern
@@ -44,7 +46,7 @@ juce::String knobText(int row, float v)
 
     if (row == ids[Velk::Role::lineACutoff] || row == ids[Velk::Role::lineBCutoff])
     {
-        const float f = 440.0f * std::pow(2.0f, v - 5.0f);
+        const float f = cutoffHz(v);
         s = f >= 1000.0f ? juce::String(f / 1000.0f, 1) + "k" : juce::String(juce::roundToInt(f));
     }
     return s;

@@ -42,4 +42,12 @@ void drawFitted(juce::Graphics& g, const juce::String& s, juce::Rectangle<int> a
         minimumScale = juce::jmax(0.01f, 0.98f * w / width);
     g.drawFittedText(s, area, justification, 1, minimumScale);
 }
+void drawBox(juce::Graphics& g, const juce::Component& c, juce::Colour fill)
+{
+    const float W = (float)c.getWidth(), H = (float)c.getHeight();
+    g.setColour(fill);
+    g.fillRoundedRectangle(0.0f, 0.0f, W, H, 5.0f);
+    g.setColour(border);
+    g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(0.0f, W - 1.0f), juce::jmax(0.0f, H - 1.0f), 5.0f, 1.0f);
+}
 } // namespace Modern

@@ -28,6 +28,9 @@ juce::Font mono(float size);
 // The default sans-serif face, for all other text.
 juce::Font font(float size, bool bold);
 
+// A control's rounded box over its whole bounds: filled, with the border.
+void drawBox(juce::Graphics& g, const juce::Component& c, juce::Colour fill);
+
 // drawFittedText on one line that squeezes a text too wide for its box, even
 // below minimumScale, instead of cutting it short with an ellipsis.
 void drawFitted(juce::Graphics& g, const juce::String& s, juce::Rectangle<int> area,

@@ -147,31 +147,30 @@ void Panel::showFilterPage(int page)
 
 namespace
 {
-// A harmonic's plain value, clamped to the bars' range; 0 for a role without a row.
-float harmonicValue(VelkProcessor& p, int role)
+// A harmonic's plain value, clamped to the bars' range.
+float harmonicValue(const Harmonics& h, int i)
 {
-    const int row = Velk::ids()[role];
-    return row < 0 ? 0.0f : juce::jlimit(0.0f, 10.0f, p.rawValues[row]->load());
+    return juce::jlimit(0.0f, 10.0f, h.value(i));
 }
 } // namespace
 
 void Panel::copyAToB()
 {
     for (int k = 0; k < 16; ++k)
-        harmonics->attachments[(size_t)(16 + k)]->setValueAsCompleteGesture(harmonicValue(processor, k));
+        harmonics->attachments[(size_t)(16 + k)]->setValueAsCompleteGesture(harmonicValue(*harmonics, k));
 }
 
 void Panel::copyBToA()
 {
     for (int k = 0; k < 16; ++k)
-        harmonics->attachments[(size_t)k]->setValueAsCompleteGesture(harmonicValue(processor, 16 + k));
+        harmonics->attachments[(size_t)k]->setValueAsCompleteGesture(harmonicValue(*harmonics, 16 + k));
 }
 
 void Panel::swapAB()
 {
     for (int k = 0; k < 16; ++k)
     {
-        const float a = harmonicValue(processor, k), b = harmonicValue(processor, 16 + k);
+        const float a = harmonicValue(*harmonics, k), b = harmonicValue(*harmonics, 16 + k);
         harmonics->attachments[(size_t)(16 + k)]->setValueAsCompleteGesture(a);
         harmonics->attachments[(size_t)k]->setValueAsCompleteGesture(b);
     }

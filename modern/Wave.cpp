@@ -1,5 +1,7 @@
 #include "modern/Wave.h"
 
+#include "editor/ScopeTrace.h"
+
 #include <cmath>
 #include <vector>
 
@@ -30,19 +32,9 @@ void drawWave(juce::Graphics& g, juce::Rectangle<float> area, const std::array<f
     if (n < 9)
         n = 8;
 
-    // One point per pixel of the width; the sines come from the framework's
-    // float sine, summed in the order of the harmonics.
-    std::vector<float> w((size_t)n + 1);
-    float peak = 0.0f;
-    for (int i = 0; i <= n; ++i)
-    {
-        const float x = (float)i * 6.2831855f / (float)n;
-        float sum = 0.0f;
-        for (int h = 1; h <= numHarmonics; ++h)
-            sum += std::sin((float)h * x) * a[(size_t)h - 1];
-        w[(size_t)i] = sum;
-        peak = juce::jmax(peak, std::abs(sum));
-    }
+    // One point per pixel of the width.
+    std::vector<float> w;
+    const float peak = Velk::wavePeriod(a.data(), n, w);
     const float divisor = scale > 0.0f ? scale : juce::jmax(3.0f, peak);
 
     const float cy = area.getY() + area.getHeight() / 2.0f;
