@@ -66,6 +66,15 @@ inline void prepare(VelkProcessor& p, double rate = 44100.0, int blockSize = 512
     Velk::prepareOffline(p, rate, blockSize);
 }
 
+// Voices that sound and whose key is still down.
+inline int heldVoices(const VelkProcessor& p)
+{
+    int n = 0;
+    for (const auto& v : p.voices)
+        n += (v.active && v.held) ? 1 : 0;
+    return n;
+}
+
 inline juce::MidiMessage noteOn(int note)
 {
     return juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100));

@@ -32,7 +32,7 @@ inline void pump()
 }
 
 // Counts what a host would see of each parameter: gesture begins and ends,
-// and value changes with the last value (normalised).
+// and value changes, those outside a gesture apart.
 struct GestureLog : juce::AudioProcessorListener
 {
     struct Entry
@@ -40,7 +40,6 @@ struct GestureLog : juce::AudioProcessorListener
         int begins = 0, ends = 0, changes = 0;
         int open = 0;        // gestures begun and not yet ended
         int unbracketed = 0; // changes written while no gesture was open
-        float last = -1.0f;
     };
 
     explicit GestureLog(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
@@ -76,13 +75,12 @@ struct GestureLog : juce::AudioProcessorListener
         entries.clear();
     }
 
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto& e = entries[index];
         ++e.changes;
         e.unbracketed += e.open == 0 ? 1 : 0;
-        e.last = value;
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
@@ -173,6 +171,20 @@ inline juce::Image paint(juce::Component& c, float scale = 1.0f)
 
 // Colours within `tolerance` on each of red, green and blue: for antialiased
 // edges and blended fills.
+// The largest difference of any channel, alpha included, between two images of one size.
+inline int largestDifference(const juce::Image& a, const juce::Image& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            worst = std::max({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                              std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
+        }
+    return worst;
+}
+
 inline bool closeTo(juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance &&

@@ -28,6 +28,13 @@ inline std::vector<float> defaults()
     return v;
 }
 
+// The nth factory patch of a character.
+inline const std::vector<float>& factoryOf(Velk::Randomise::Character c, int nth = 0)
+{
+    const auto& lib = Velk::Randomise::library();
+    return lib.values[(size_t)lib.byCharacter[(size_t)c][(size_t)nth]];
+}
+
 inline float at(const std::vector<float>& v, int role)
 {
     return v[(size_t)Velk::ids()[role]];

@@ -120,14 +120,6 @@ std::string voiceStates(const VelkProcessor& p)
     return s;
 }
 
-int heldCount(const VelkProcessor& p)
-{
-    int n = 0;
-    for (const auto& v : p.voices)
-        n += (v.active && v.held) ? 1 : 0;
-    return n;
-}
-
 void randomPatch(VelkProcessor& p, juce::Random& r, bool corners)
 {
     for (int row = 0; row < numParams; ++row)
@@ -343,7 +335,7 @@ TEST(Engine, VoiceAllocation)
         const uint32_t before = p.noteCounter;
         p.processBlock(buffer, midi);
         EXPECT_EQ(voiceStates(p), step.states);
-        EXPECT_LE(heldCount(p), 6);
+        EXPECT_LE(AudioChecks::heldVoices(p), 6);
         if (step.voice >= 0)
         {
             EXPECT_EQ(p.voices[step.voice].note, step.note);

@@ -23,9 +23,7 @@ juce::Image drawn(int w, int h, const Draw& draw)
 // Near in every channel, within a tolerance for antialiasing.
 bool near(juce::Colour a, juce::Colour b, int tolerance = 24)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
-           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance;
+    return GuiHarness::closeTo(a, b, tolerance);
 }
 
 TEST(ModernGraphs, MorphDotSitsWhereThePositionSays)

@@ -16,14 +16,6 @@ namespace
 {
 constexpr int preparedBlock = 256;
 
-int heldVoices(const VelkProcessor& p)
-{
-    int held = 0;
-    for (const auto& v : p.voices)
-        held += v.active && v.held ? 1 : 0;
-    return held;
-}
-
 juce::MidiMessage sysex(int length)
 {
     std::vector<juce::uint8> body((size_t)length, 0x11);
@@ -112,7 +104,7 @@ TEST(HostMidi, SystemExclusivePassesOverWithoutHarm)
     juce::MidiBuffer m;
     blocks[0].fill(m);
     p.processBlock(audio, m);
-    EXPECT_EQ(heldVoices(p), 1) << "the note between the messages starts";
+    EXPECT_EQ(AudioChecks::heldVoices(p), 1) << "the note between the messages starts";
 }
 
 TEST(HostMidi, AFloodIsCutAtTheCap)
@@ -125,7 +117,7 @@ TEST(HostMidi, AFloodIsCutAtTheCap)
         m.addEvent(juce::MidiMessage::controllerEvent(1, 7, 1), 0);
     m.addEvent(AudioChecks::noteOn(60), 1); // past the cap
     p.processBlock(audio, m);
-    EXPECT_EQ(heldVoices(p), 0);
+    EXPECT_EQ(AudioChecks::heldVoices(p), 0);
 
     m.clear();
     for (int i = 0; i < VelkProcessor::maxEventsPerBlock - 1; ++i)
@@ -134,7 +126,7 @@ TEST(HostMidi, AFloodIsCutAtTheCap)
     m.addEvent(juce::MidiMessage::aftertouchChange(1, 60, 5), 0); // nor does aftertouch
     m.addEvent(AudioChecks::noteOn(60), 1);
     p.processBlock(audio, m);
-    EXPECT_EQ(heldVoices(p), 1);
+    EXPECT_EQ(AudioChecks::heldVoices(p), 1);
 }
 
 // A long block sounds as the same block handed over in prepared-size pieces.
@@ -180,11 +172,11 @@ TEST(HostMidi, EventsBeforeTheStartActAtTheStart)
         juce::MidiBuffer m;
         m.addEvent(AudioChecks::noteOn(60), 0);
         p.processBlock(audio, m);
-        ASSERT_EQ(heldVoices(p), 1);
+        ASSERT_EQ(AudioChecks::heldVoices(p), 1);
 
         m.clear();
         m.addEvent(c.release, c.position);
         p.processBlock(audio, m);
-        EXPECT_EQ(heldVoices(p), 0);
+        EXPECT_EQ(AudioChecks::heldVoices(p), 0);
     }
 }

@@ -466,18 +466,6 @@ void paintPlainly(juce::Graphics& g, Modern::Harmonics& h)
                    juce::Justification::centred, false);
 }
 
-int largestDifference(const juce::Image& a, const juce::Image& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            worst = std::max({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                              std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
-        }
-    return worst;
-}
 } // namespace
 
 TEST_F(ModernHarmonics, PaintsAsBlendingWholeTracksWould)
@@ -504,6 +492,6 @@ TEST_F(ModernHarmonics, PaintsAsBlendingWholeTracksWould)
                     editor.paint(g);
                 return image;
             };
-            EXPECT_LE(largestDifference(draw(true), draw(false)), 2) << editA << " x" << scale;
+            EXPECT_LE(GuiHarness::largestDifference(draw(true), draw(false)), 2) << editA << " x" << scale;
         }
 }

@@ -9,13 +9,6 @@ using namespace RandomiseFixtures;
 
 namespace
 {
-// A factory patch of the character.
-std::vector<float> factoryOf(Character c, int nth = 0)
-{
-    const auto& lib = library();
-    return lib.values[(size_t)lib.byCharacter[(size_t)c][(size_t)nth]];
-}
-
 std::vector<float> silentPatch()
 {
     auto v = defaults();

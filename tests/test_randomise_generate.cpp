@@ -10,12 +10,6 @@ using namespace RandomiseFixtures;
 
 namespace
 {
-const std::vector<float>& factoryOf(Character c)
-{
-    const auto& lib = library();
-    return lib.values[(size_t)lib.byCharacter[(size_t)c].front()];
-}
-
 // The roles at which two patches differ.
 std::set<int> changedRoles(const std::vector<float>& a, const std::vector<float>& b)
 {

@@ -1,3 +1,4 @@
+#include "GuiHarness.h"
 #include "VelkAssets.h"
 #include "editor/ControlDefs.h"
 #include "tools/skin/SkinArt.h"
@@ -82,16 +83,8 @@ TEST(SkinImages, TheGeneratorDrawsTheCommittedImages)
         ASSERT_TRUE(drawn.isValid()) << sprite.resource;
         ASSERT_EQ(drawn.getBounds(), committed.getBounds()) << sprite.resource;
         // Pixels, not bytes: another PNG encoder may pack the same picture differently.
-        int worst = 0;
-        for (int y = 0; y < drawn.getHeight(); ++y)
-            for (int x = 0; x < drawn.getWidth(); ++x)
-            {
-                const auto a = drawn.getPixelAt(x, y), b = committed.getPixelAt(x, y);
-                worst =
-                    std::max({worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                              std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
-            }
-        EXPECT_LE(worst, 2) << sprite.resource << ": run velk_skin resources and commit the images";
+        EXPECT_LE(GuiHarness::largestDifference(drawn, committed), 2)
+            << sprite.resource << ": run velk_skin resources and commit the images";
     }
 }
 
