@@ -1,6 +1,7 @@
 // The modern panel: every child where the layout puts it and bound to its
 // parameter, one control per parameter, the Filter card's pages, the copy
 // actions as the host sees them, the timer's bookkeeping and a few pixels.
+#include "AudioChecks.h"
 #include "GuiHarness.h"
 #include "core/PluginProcessor.h"
 #include "modern/Choice.h"
@@ -149,17 +150,6 @@ Kind kindOf(juce::Component* c)
         return Kind::harmonics;
     EXPECT_NE(dynamic_cast<Modern::WavePad*>(c), nullptr);
     return Kind::pad;
-}
-
-void setPlain(VelkProcessor& p, int role, float value)
-{
-    auto* param = p.parameters.getParameter(Velk::paramDef(Velk::ids()[role]).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
-}
-
-float plain(VelkProcessor& p, int role)
-{
-    return p.rawValues[Velk::ids()[role]]->load();
 }
 
 struct ModernPanel : ::testing::Test
@@ -337,17 +327,17 @@ TEST_F(ModernPanel, CopyActionsWriteEachHarmonicAsAGesture)
 {
     for (int k = 0; k < 16; ++k)
     {
-        setPlain(p, R::harmonicA + k, k == 0 ? 10.0f : 0.0f);
-        setPlain(p, R::harmonicB + k, k == 1 ? 5.0f : 0.0f);
+        AudioChecks::setRole(p, R::harmonicA + k, k == 0 ? 10.0f : 0.0f);
+        AudioChecks::setRole(p, R::harmonicB + k, k == 1 ? 5.0f : 0.0f);
     }
     GuiHarness::pump();
     GuiHarness::GestureLog log(p);
     auto& swap = action("Swap A / B");
     swap.mouseDown(GuiHarness::mouseAt(swap, {5, 5}, {5, 5}));
-    EXPECT_FLOAT_EQ(plain(p, R::harmonicA + 0), 0.0f);
-    EXPECT_FLOAT_EQ(plain(p, R::harmonicA + 1), 5.0f);
-    EXPECT_FLOAT_EQ(plain(p, R::harmonicB + 0), 10.0f);
-    EXPECT_FLOAT_EQ(plain(p, R::harmonicB + 1), 0.0f);
+    EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::harmonicA + 0), 0.0f);
+    EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::harmonicA + 1), 5.0f);
+    EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::harmonicB + 0), 10.0f);
+    EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::harmonicB + 1), 0.0f);
     for (const int role : {R::harmonicA + 0, R::harmonicA + 1, R::harmonicB + 0, R::harmonicB + 1})
     {
         const auto e = log.at(Velk::ids()[role]);
@@ -364,12 +354,12 @@ TEST_F(ModernPanel, CopyActionsWriteEachHarmonicAsAGesture)
     };
     for (const auto c : {Case{"A > B", 0.0f, 0.0f}, Case{"B > A", 10.0f, 10.0f}})
     {
-        setPlain(p, R::harmonicA, c.label[0] == 'A' ? 0.0f : 3.0f);
-        setPlain(p, R::harmonicB, 10.0f);
+        AudioChecks::setRole(p, R::harmonicA, c.label[0] == 'A' ? 0.0f : 3.0f);
+        AudioChecks::setRole(p, R::harmonicB, 10.0f);
         auto& a = action(c.label);
         a.mouseDown(GuiHarness::mouseAt(a, {5, 5}, {5, 5}));
-        EXPECT_FLOAT_EQ(plain(p, R::harmonicA), c.a0) << c.label;
-        EXPECT_FLOAT_EQ(plain(p, R::harmonicB), c.b0) << c.label;
+        EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::harmonicA), c.a0) << c.label;
+        EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::harmonicB), c.b0) << c.label;
     }
 }
 
@@ -526,10 +516,10 @@ TEST_F(ModernPanel, RandomChangesGoOntoTheHistoryAndUndo)
 {
     p.setCurrentProgram(3);
     const auto name3 = p.getProgramName(3);
-    const float volume3 = plain(p, R::volume);
+    const float volume3 = AudioChecks::roleValue(p, R::volume);
     panel.randomise(fixedSound(2.0f, "Fresh", 1.5f), false);
     EXPECT_EQ(p.getProgramName(3), "Fresh");
-    EXPECT_FLOAT_EQ(plain(p, R::volume), 2.0f);
+    EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::volume), 2.0f);
     EXPECT_FLOAT_EQ(p.currentTrim.load(), 1.5f);
     ASSERT_EQ(panel.history.size(), 1u);
     EXPECT_EQ(panel.history.back().name, name3);
@@ -543,10 +533,10 @@ TEST_F(ModernPanel, RandomChangesGoOntoTheHistoryAndUndo)
     p.setCurrentProgram(7);
     panel.undoRandom();
     EXPECT_EQ(p.getCurrentProgram(), 3);
-    EXPECT_FLOAT_EQ(plain(p, R::volume), 2.0f);
+    EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::volume), 2.0f);
     panel.undoRandom();
     EXPECT_EQ(p.getProgramName(3), name3);
-    EXPECT_FLOAT_EQ(plain(p, R::volume), volume3);
+    EXPECT_FLOAT_EQ(AudioChecks::roleValue(p, R::volume), volume3);
     EXPECT_TRUE(panel.history.empty());
     panel.undoRandom(); // nothing left: nothing happens
     EXPECT_EQ(p.getCurrentProgram(), 3);

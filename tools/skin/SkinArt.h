@@ -46,6 +46,10 @@ constexpr float pi = juce::MathConstants<float>::pi;
 // Knobs sweep 270 degrees, clockwise from straight up, from 7:30 at the lowest
 // value (frame 0) to 4:30 at the highest.
 float knobAngle(int frame, int frames);
+// A knob's skirt radius in a sprite frame `size` pixels wide; the panel's scale rings it.
+float knobBody(float size);
+// The point `radius` from c at `angle`, clockwise from straight up.
+juce::Point<float> polar(juce::Point<float> c, float radius, float angle);
 juce::Font legendFont(float height, bool bold = true);
 juce::Image background();
 juce::Image knob(int size, int frames);

@@ -250,9 +250,8 @@ void panelGround(juce::Graphics& g, int w, int h)
 void knobScale(juce::Graphics& g, const Control& c)
 {
     const auto& def = *c.def;
-    const float cx = (float)def.x + (float)def.w * 0.5f;
-    const float cy = (float)def.y + (float)def.h * 0.5f;
-    const float body = def.w == 32 ? 11.5f : 15.0f;
+    const juce::Point<float> centre((float)def.x + (float)def.w * 0.5f, (float)def.y + (float)def.h * 0.5f);
+    const float body = knobBody((float)def.w);
     const auto& p = Velk::paramDef(def.param);
     for (int t = 0; t <= 10; ++t)
     {
@@ -260,8 +259,7 @@ void knobScale(juce::Graphics& g, const Control& c)
         const bool major = t == 0 || t == 5 || t == 10;
         const float r0 = body + 1.8f, r1 = body + (major ? 4.2f : 3.4f);
         g.setColour(legendColour.withAlpha(major ? 0.8f : 0.45f));
-        g.drawLine(cx + r0 * std::sin(a), cy - r0 * std::cos(a), cx + r1 * std::sin(a), cy - r1 * std::cos(a),
-                   major ? 1.1f : 0.8f);
+        g.drawLine({polar(centre, r0, a), polar(centre, r1, a)}, major ? 1.1f : 0.8f);
     }
     // A range that crosses zero marks it.
     if (p.minValue < 0.0f && p.maxValue > 0.0f)
@@ -270,7 +268,8 @@ void knobScale(juce::Graphics& g, const Control& c)
         const float a = knobAngle(0, 2) + at * (knobAngle(1, 2) - knobAngle(0, 2));
         const float r = body + 4.6f;
         g.setColour(setAColour);
-        g.fillEllipse(cx + r * std::sin(a) - 1.3f, cy - r * std::cos(a) - 1.3f, 2.6f, 2.6f);
+        const auto dot = polar(centre, r, a);
+        g.fillEllipse(dot.x - 1.3f, dot.y - 1.3f, 2.6f, 2.6f);
     }
 }
 } // namespace

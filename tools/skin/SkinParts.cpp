@@ -14,15 +14,10 @@ using juce::Colour;
 const Colour cream(0xfff2ead2);
 const Colour scarlet(0xffd9503f);
 const Colour phosphor(0xff5dff7a);
-juce::Point<float> polar(juce::Point<float> c, float radius, float angle)
-{
-    return {c.x + radius * std::sin(angle), c.y - radius * std::cos(angle)};
-}
-
 void drawKnobFrame(juce::Graphics& g, float size, float angle)
 {
     const juce::Point<float> c(size * 0.5f, size * 0.5f);
-    const float body = size == 32.0f ? 11.5f : 15.0f;
+    const float body = knobBody(size);
     const float cap = body * 0.68f;
 
     // Soft shadow under the skirt, lit from above.
@@ -82,6 +77,16 @@ struct FaderLook
 float knobAngle(int frame, int frames)
 {
     return pi * (-0.75f + 1.5f * (float)frame / (float)(frames - 1));
+}
+
+float knobBody(float size)
+{
+    return size == 32.0f ? 11.5f : 15.0f;
+}
+
+juce::Point<float> polar(juce::Point<float> c, float radius, float angle)
+{
+    return {c.x + radius * std::sin(angle), c.y - radius * std::cos(angle)};
 }
 
 int capLeft(const juce::String& resource)
