@@ -18,11 +18,18 @@ namespace
 {
 thread_local bool counting = false;
 thread_local long allocations = 0;
+thread_local long releases = 0;
 
 void noteAllocation()
 {
     if (counting)
         ++allocations;
+}
+
+void noteFree(const volatile void* p)
+{
+    if (counting && p != nullptr)
+        ++releases;
 }
 } // namespace
 
@@ -35,7 +42,10 @@ void mallocHook(const volatile void*, size_t)
 {
     noteAllocation();
 }
-void freeHook(const volatile void*) {}
+void freeHook(const volatile void* p)
+{
+    noteFree(p);
+}
 const int installed = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
 } // namespace
 #else
@@ -63,6 +73,7 @@ extern "C"
     }
     void free(void* p)
     {
+        noteFree(p);
         __libc_free(p);
     }
 }
@@ -73,6 +84,7 @@ namespace AllocationCounter
 Scope::Scope()
 {
     allocations = 0;
+    releases = 0;
     counting = true;
 }
 
@@ -84,5 +96,10 @@ Scope::~Scope()
 long Scope::count() const
 {
     return allocations;
+}
+
+long Scope::frees() const
+{
+    return releases;
 }
 } // namespace AllocationCounter

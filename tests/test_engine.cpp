@@ -1,90 +1,14 @@
+#include "AllocationCounter.h"
 #include "AudioChecks.h"
 #include "VectorPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
 using namespace Velk;
 using namespace AudioChecks;
-
-// Counts heap operations while the flag is set, to show that block processing
-// neither allocates nor frees.
-namespace
-{
-std::atomic<bool> countHeap{false};
-std::atomic<int> heapOperations{0};
-
-void* allocate(std::size_t n)
-{
-    if (countHeap.load(std::memory_order_relaxed))
-        heapOperations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n == 0 ? 1 : n);
-}
-
-void release(void* p)
-{
-    if (p != nullptr && countHeap.load(std::memory_order_relaxed))
-        heapOperations.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = allocate(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    if (void* p = allocate(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    return allocate(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
-    return allocate(n);
-}
-void operator delete(void* p) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p) noexcept
-{
-    release(p);
-}
-#if !defined(__cpp_sized_deallocation)
-// <new> declares the sized forms only where the compiler uses them; a sanitizer's
-// runtime may still call them.
-void operator delete(void* p, std::size_t) noexcept;
-void operator delete[](void* p, std::size_t) noexcept;
-#endif
-void operator delete(void* p, std::size_t) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    release(p);
-}
 
 namespace
 {
@@ -663,7 +587,7 @@ TEST(Engine, BlockProcessingNeitherAllocatesNorFrees)
     p.processBlock(buffer, midi); // the first block may settle things
 
     juce::Random r(3);
-    int operations = 0;
+    long operations = 0;
     for (int k = 0; k < 400; ++k)
     {
         midi.clear();
@@ -683,11 +607,9 @@ TEST(Engine, BlockProcessingNeitherAllocatesNorFrees)
         const int n = k % 13 == 0 ? 0 : 1 + r.nextInt(256);
         buffer.setSize(2, n, false, false, true);
 
-        heapOperations = 0;
-        countHeap = true;
+        AllocationCounter::Scope scope;
         p.processBlock(buffer, midi);
-        countHeap = false;
-        operations += heapOperations.load();
+        operations += scope.count() + scope.frees();
     }
     EXPECT_EQ(operations, 0);
 }
