@@ -400,6 +400,31 @@ template <int W> struct FilterLanes
         store(f.ic2, ic2);
     }
 
+    // Lane i runs lane 0 of f[i]: one voice's filters side by side; other lanes stay at zero.
+    template <size_t M>
+    VELK_INLINE explicit FilterLanes(const typename Lanes<W>::Filter* const (&f)[M])
+        : a1{}, a2{}, a3{}, k{}, ic1{}, ic2{}
+    {
+        for (size_t i = 0; i < M; ++i)
+        {
+            a1[i] = f[i]->a1[0];
+            a2[i] = f[i]->a2[0];
+            a3[i] = f[i]->a3[0];
+            k[i] = f[i]->k[0];
+            ic1[i] = f[i]->ic1[0];
+            ic2[i] = f[i]->ic2[0];
+        }
+    }
+
+    template <size_t M> VELK_INLINE void save(typename Lanes<W>::Filter* const (&f)[M]) const
+    {
+        for (size_t i = 0; i < M; ++i)
+        {
+            f[i]->ic1[0] = ic1[i];
+            f[i]->ic2[0] = ic2[i];
+        }
+    }
+
     VELK_INLINE void tick(F x)
     {
         const F v = x - ic2;
@@ -423,8 +448,9 @@ template <int W> struct FilterLanes
 // The harmonic sums of both sets for S samples and C copies at once:
 // s_h = 2 cos(theta) s_(h-1) - s_(h-2) from s_1 = sin(theta), summed in harmonic
 // order, the amplitudes ramped sample by sample. The S x C recurrences are
-// independent, so their chains of dependent operations overlap.
-template <size_t S, size_t C, class F, size_t N>
+// independent, so their chains of dependent operations overlap. Without
+// BothSets, the A arrays alone are read and summed (their lanes hold both sets).
+template <size_t S, size_t C, class F, size_t N, bool BothSets = true>
 VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], float (&ampA)[numHarmonics][N],
                               float (&ampB)[numHarmonics][N], const float (&stepA)[numHarmonics][N],
                               const float (&stepB)[numHarmonics][N], F (&sumA)[S][C], F (&sumB)[S][C])
@@ -433,14 +459,17 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
     // Harmonic h's amplitudes for the S samples, their ramps moved on.
     const auto ramp = [&](int h, F(&a)[S], F(&b)[S]) __attribute__((always_inline))
     {
-        const F dA = load<F>(stepA[h]), dB = load<F>(stepB[h]);
+        const F dA = load<F>(stepA[h]);
         for (size_t j = 0; j < S; ++j)
-        {
             a[j] = (j == 0 ? load<F>(ampA[h]) : a[j - 1]) + dA;
-            b[j] = (j == 0 ? load<F>(ampB[h]) : b[j - 1]) + dB;
-        }
         store(ampA[h], a[S - 1]);
-        store(ampB[h], b[S - 1]);
+        if constexpr (BothSets)
+        {
+            const F dB = load<F>(stepB[h]);
+            for (size_t j = 0; j < S; ++j)
+                b[j] = (j == 0 ? load<F>(ampB[h]) : b[j - 1]) + dB;
+            store(ampB[h], b[S - 1]);
+        }
     };
     {
         F a[S], b[S];
@@ -451,7 +480,8 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
                 previous[j][c] = F{};
                 current[j][c] = sine[j][c];
                 sumA[j][c] = a[j] * current[j][c];
-                sumB[j][c] = b[j] * current[j][c];
+                if constexpr (BothSets)
+                    sumB[j][c] = b[j] * current[j][c];
             }
     }
     // Kept as a loop: unrolled, the compiler interleaves the harmonics and
@@ -468,10 +498,54 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
                 previous[j][c] = current[j][c];
                 current[j][c] = next;
                 sumA[j][c] += a[j] * next;
-                sumB[j][c] += b[j] * next;
+                if constexpr (BothSets)
+                    sumB[j][c] += b[j] * next;
             }
     }
 }
+
+// The amplitude envelope's step on every lane: each stage's step, chosen by the lane's stage.
+template <class F, class I> struct EnvelopeLanes
+{
+    F level, attackStep, decayCoef, releaseCoef, sustain;
+    I stage;
+
+    template <class L>
+    VELK_INLINE explicit EnvelopeLanes(const L& lanes)
+        : level(load<F>(lanes.level)), attackStep(load<F>(lanes.attackStep)),
+          decayCoef(load<F>(lanes.decayCoef)), releaseCoef(load<F>(lanes.releaseCoef)),
+          sustain(load<F>(lanes.sustain)), stage(load<I>(lanes.stage))
+    {
+    }
+
+    template <class L> VELK_INLINE void save(L& lanes) const
+    {
+        store(lanes.level, level);
+        store(lanes.stage, stage);
+    }
+
+    VELK_INLINE void tick()
+    {
+        const F one = splat<F>(1.0f), zero = splat<F>(0.0f);
+        const I stage0 = splat<I>(0), stage1 = splat<I>(1), stage2 = splat<I>(2), stage3 = splat<I>(3),
+                stage4 = splat<I>(4);
+        F attack = level + attackStep;
+        const I attackDone = (I)(attack >= one);
+        attack = select(attackDone, one, attack);
+        F decay = sustain + (level - sustain) * decayCoef;
+        const I decayDone = (I)(absF<F, I>(decay - sustain) < splat<F>(0.0005f));
+        decay = select(decayDone, sustain, decay);
+        F rel = level * releaseCoef;
+        const I released = (I)(rel < splat<F>(0.0002f));
+        rel = select(released, zero, rel);
+        const I in1 = (I)(stage == stage1), in2 = (I)(stage == stage2), in3 = (I)(stage == stage3),
+                in4 = (I)(stage == stage4);
+        level = select(in1, attack, select(in2, decay, select(in3, sustain, select(in4, rel, level))));
+        stage = select(in1, select(attackDone, stage2, stage1),
+                       select(in2, select(decayDone, stage3, stage2),
+                              select(in4, select(released, stage0, stage4), stage)));
+    }
+};
 
 struct Shared
 {
@@ -501,14 +575,7 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
     const F wxA = load<F>(L.wx[0]), wbA = load<F>(L.wb[0]), wlA = load<F>(L.wl[0]);
     const F wxB = load<F>(L.wx[1]), wbB = load<F>(L.wb[1]), wlB = load<F>(L.wl[1]);
     const I onA = load<I>(L.lineOn[0]), onB = load<I>(L.lineOn[1]);
-    F level = load<F>(L.level);
-    I stage = load<I>(L.stage);
-    const F attackStep = load<F>(L.attackStep), decayCoef = load<F>(L.decayCoef);
-    const F releaseCoef = load<F>(L.releaseCoef), sustain = load<F>(L.sustain);
-
-    const F one = splat<F>(1.0f), zero = splat<F>(0.0f);
-    const I stage0 = splat<I>(0), stage1 = splat<I>(1), stage2 = splat<I>(2), stage3 = splat<I>(3),
-            stage4 = splat<I>(4);
+    EnvelopeLanes<F, I> envelope(L);
 
     alignas(64) float sums[2][controlPeriod][Lanes<W>::N], lows[controlPeriod][Lanes<W>::N],
         drives[2][controlPeriod][Lanes<W>::N], levels[controlPeriod][Lanes<W>::N];
@@ -724,23 +791,8 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
         store(drives[0][j], f2.high);
         store(drives[1][j], f3.band);
 
-        // Amplitude envelope: each stage's step, chosen by the lane's stage.
-        F attack = level + attackStep;
-        const I attackDone = (I)(attack >= one);
-        attack = select(attackDone, one, attack);
-        F decay = sustain + (level - sustain) * decayCoef;
-        const I decayDone = (I)(absF<F, I>(decay - sustain) < splat<F>(0.0005f));
-        decay = select(decayDone, sustain, decay);
-        F rel = level * releaseCoef;
-        const I released = (I)(rel < splat<F>(0.0002f));
-        rel = select(released, zero, rel);
-        const I in1 = (I)(stage == stage1), in2 = (I)(stage == stage2), in3 = (I)(stage == stage3),
-                in4 = (I)(stage == stage4);
-        level = select(in1, attack, select(in2, decay, select(in3, sustain, select(in4, rel, level))));
-        stage = select(in1, select(attackDone, stage2, stage1),
-                       select(in2, select(decayDone, stage3, stage2),
-                              select(in4, select(released, stage0, stage4), stage)));
-        store(levels[j], level);
+        envelope.tick();
+        store(levels[j], envelope.level);
     }
 
     // The saturated copies and the output: nothing carries over, so samples overlap.
@@ -765,8 +817,158 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
     f1.save(L.filters[2]);
     f2.save(L.filters[3]);
     f3.save(L.filters[4]);
-    store(L.level, level);
-    store(L.stage, stage);
+    envelope.save(L);
+}
+
+// One voice alone in a group of four lanes, spread over them: its two sets'
+// harmonic sums side by side in one vector (copy 1's A and B, then copy 2's),
+// its line filters in two lanes, its main filters in three and its two
+// saturated copies in two, two samples at a time. Each lane runs the float
+// operations of runSamples in their order, so the voice gives the same bits as
+// beside others, for about half the work of a group of its own.
+VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared& sh, float* y)
+{
+    using F = Types<4>::F;
+    using I = Types<4>::I;
+    using Fh = Types<4>::Fh;
+    using Dh = Types<4>::Dh;
+    using Lh = Types<4>::Lh;
+
+    float gain1 = L.gain1[0], gain2 = L.gain2[0], gains1[controlPeriod], gains2[controlPeriod];
+    int64_t sounds2[controlPeriod]; // where copy 2 sounds
+    for (int j = 0; j < n; ++j)
+    {
+        gain1 += L.gain1Step[0];
+        gain2 += L.gain2Step[0];
+        gains1[j] = gain1;
+        gains2[j] = gain2;
+        sounds2[j] = L.twoCopies[0] != 0 || gain2 > 0.0001f ? -1 : 0;
+    }
+
+    // The copies' phasors in the two lanes of one double vector; copy 2 stands
+    // still where it is silent. Each sine goes to both sets' lanes.
+    alignas(16) float sines[controlPeriod][4], cosines2[controlPeriod][4];
+    {
+        const auto both = [&](const double(&a)[2][4]) __attribute__((always_inline))
+        {
+            return Dh{a[0][0], a[1][0]};
+        };
+        Dh phase = both(L.phase), sine = both(L.sine), cosine = both(L.cosine);
+        const Dh increment = both(L.increment), rotSin = both(L.rotSin), rotCos = both(L.rotCos);
+        for (int j = 0; j < n; ++j)
+        {
+            const Fh sn = __builtin_convertvector(sine, Fh), cs2 = 2.0f * __builtin_convertvector(cosine, Fh);
+            store(sines[j], __builtin_shufflevector(sn, sn, 0, 0, 1, 1));
+            store(cosines2[j], __builtin_shufflevector(cs2, cs2, 0, 0, 1, 1));
+            const Dh p = advancePhase<Dh, Lh>(phase, increment);
+            const Dh s = sine * rotCos + cosine * rotSin;
+            const Dh co = cosine * rotCos - sine * rotSin;
+            const Lh moves = {-1, sounds2[j]};
+            phase = select(moves, p, phase);
+            sine = select(moves, s, sine);
+            cosine = select(moves, co, cosine);
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            L.phase[c][0] = phase[c];
+            L.sine[c][0] = sine[c];
+            L.cosine[c][0] = cosine[c];
+        }
+    }
+
+    // Lanes 0 and 1 of sums[j]: the copies' weighted sums of sets A and B.
+    alignas(16) float sums[controlPeriod][4];
+    {
+        alignas(16) float amp[numHarmonics][4], step[numHarmonics][4];
+        for (int h = 0; h < numHarmonics; ++h)
+        {
+            store(amp[h], F{L.ampA[h][0], L.ampB[h][0], L.ampA[h][0], L.ampB[h][0]});
+            store(step[h], F{L.stepA[h][0], L.stepB[h][0], L.stepA[h][0], L.stepB[h][0]});
+        }
+        const auto sumSamples = [&](auto samples, int first) __attribute__((always_inline))
+        {
+            constexpr size_t S = decltype(samples)::value;
+            F sn[S][1], cs[S][1], sum[S][1];
+            for (size_t i = 0; i < S; ++i)
+            {
+                sn[i][0] = load<F>(sines[first + static_cast<int>(i)]);
+                cs[i][0] = load<F>(cosines2[first + static_cast<int>(i)]);
+            }
+            harmonicSums<S, 1, F, 4, false>(sn, cs, amp, amp, step, step, sum, sum);
+            for (size_t i = 0; i < S; ++i)
+            {
+                const int t = first + static_cast<int>(i);
+                F s = gains1[t] * halfOf<0>(sum[i][0]);
+                if (sounds2[t] != 0)
+                    s = s + gains2[t] * halfOf<1>(sum[i][0]);
+                store(sums[t], s);
+            }
+        };
+        int done = 0;
+        for (; done + 2 < n; done += 3)
+            sumSamples(std::integral_constant<size_t, 3>{}, done);
+        for (; done < n; ++done)
+            sumSamples(std::integral_constant<size_t, 1>{}, done);
+        for (int h = 0; h < numHarmonics; ++h)
+        {
+            L.ampA[h][0] = amp[h][0];
+            L.ampB[h][0] = amp[h][1];
+        }
+    }
+
+    // Filters and the amplitude envelope.
+    const Lanes<4>::Filter* const lineSources[2] = {&L.filters[0], &L.filters[1]};
+    const Lanes<4>::Filter* const mainSources[3] = {&L.filters[2], &L.filters[3], &L.filters[4]};
+    FilterLanes<4> lines(lineSources), mains(mainSources);
+    const F wx = {L.wx[0][0], L.wx[1][0]}, wb = {L.wb[0][0], L.wb[1][0]}, wl = {L.wl[0][0], L.wl[1][0]};
+    const I on = {L.lineOn[0][0], L.lineOn[1][0]};
+    EnvelopeLanes<F, I> envelope(L);
+    float lows[controlPeriod + 1], drives[controlPeriod + 1][2], levels[controlPeriod];
+    for (int j = 0; j < n; ++j)
+    {
+        F s = load<F>(sums[j]);
+        if (sh.lineA || sh.lineB)
+        {
+            lines.tick(s, on);
+            s = select(on, (wx * s + wb * lines.band) + wl * lines.low, s);
+        }
+        mains.tick(splat<F>(5.0f * (s[0] + s[1])));
+        lows[j] = mains.low[0];
+        drives[j][0] = mains.high[1];
+        drives[j][1] = mains.band[2];
+        envelope.tick();
+        levels[j] = envelope.level[0];
+    }
+    Lanes<4>::Filter* const lineTargets[2] = {&L.filters[0], &L.filters[1]};
+    Lanes<4>::Filter* const mainTargets[3] = {&L.filters[2], &L.filters[3], &L.filters[4]};
+    lines.save(lineTargets);
+    mains.save(mainTargets);
+    envelope.save(L);
+
+    // The saturated copies and the output, two samples in one vector.
+    lows[n] = 0.0f;
+    drives[n][0] = drives[n][1] = 0.0f;
+    for (int j = 0; j < n; j += 2)
+    {
+        F t{};
+        if (sh.k1 != 0.0f || sh.k2 != 0.0f)
+        {
+            const F low = {lows[j], lows[j], lows[j + 1], lows[j + 1]};
+            const F drive = {drives[j][0], drives[j][1], drives[j + 1][0], drives[j + 1][1]};
+            t = tanhApprox<F, I>(low * (1.0f + 0.5f * absF<F, I>(drive)) * 0.2f);
+        }
+        for (int m = 0; m < 2 && j + m < n; ++m)
+        {
+            float out = lows[j + m];
+            if (sh.k1 != 0.0f)
+                out = out + sh.k1 * t[2 * m];
+            if (sh.k2 != 0.0f)
+                out = out + sh.k2 * t[2 * m + 1];
+            y[(j + m) * 4] = out * levels[j + m] * 0.1f * sh.volume;
+        }
+    }
+    L.gain1[0] = gain1;
+    L.gain2[0] = gain2;
 }
 
 // The voices' state into the lanes; unused lanes stay at zero: idle, silent, one copy.
@@ -848,7 +1050,15 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
             sh.packed = sh.secondCopy && num <= W / 2;
         }
 
-        runSamples<W, Registers>(L, n, sh, y + held * W);
+        bool lone = false;
+        if constexpr (W == 4)
+        {
+            lone = num == 1;
+            if (lone)
+                runLone(L, n, sh, y + held * W);
+        }
+        if (!lone)
+            runSamples<W, Registers>(L, n, sh, y + held * W);
         for (int k = 0; k < num; ++k)
             L.counter[k] = (L.counter[k] + n) % controlPeriod;
         held += n;
