@@ -1,3 +1,4 @@
+#include "core/CutoffTan.h"
 #include "core/PluginProcessor.h"
 #include "core/VectorKernels.h"
 
@@ -414,7 +415,7 @@ VELK_KERNEL_INLINE void runFazorBody(FazorStage (&stages)[4], double& phase, int
     const auto coefficientOf = [&](float f)
     {
         const float used = f < 5.0f ? 5.0f : std::min(f, maxFrequency);
-        const float t = std::tan(static_cast<float>(pi * used / control.sampleRate));
+        const float t = cutoffTan(static_cast<float>(pi * used / control.sampleRate));
         return (t - 1.0f) / (t + 1.0f);
     };
     const auto coefficient = [&](int k, float sweep) { return coefficientOf(frequency(k, sweep)); };

@@ -1,5 +1,6 @@
 #include "core/Voice.h"
 
+#include "core/CutoffTan.h"
 #include "core/VoiceLanes.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ float clampUnit(float v)
 
 void setCoefficients(Voice::Filter& f, float fc, float q, float sr)
 {
-    f.g = std::tan(pi * fc / sr);
+    f.g = cutoffTan(pi * fc / sr);
     f.k = 1.0f / q;
     f.a1 = 1.0f / (1.0f + f.g * (f.g + f.k));
     f.a2 = f.g * f.a1;

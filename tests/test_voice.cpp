@@ -1,6 +1,7 @@
 #include "AudioChecks.h"
 #include "VectorPaths.h"
 
+#include "core/CutoffTan.h"
 #include "core/VoiceLanes.h"
 
 #include <gtest/gtest.h>
@@ -647,6 +648,21 @@ TEST_P(VoiceOnEveryPath, VoicesSideBySideSoundAsEachAlone)
             ASSERT_EQ(b[i], c[i]) << "trial " << trial << ", sample " << i;
         }
     }
+}
+
+TEST(Voice, CutoffTanIsTheRoundedTan)
+{
+    // Every filter's coefficient comes from it: over the whole range of
+    // cutoffs, from 10 Hz at 192 kHz to 0.45 of the rate, the float nearest
+    // the exact tan (taken in double), with no ulp to spare.
+    const float top = 0.45f * 3.14159265f;
+    int off = 0;
+    for (int i = 0; i <= 1000000; ++i)
+    {
+        const float x = i == 0 ? 1.6e-4f : top * static_cast<float>(i) / 1000000.0f;
+        off += Velk::cutoffTan(x) != static_cast<float>(std::tan(static_cast<double>(x)));
+    }
+    EXPECT_EQ(off, 0);
 }
 
 TEST(Voice, RandomPatchesStayFinite)
