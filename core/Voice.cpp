@@ -49,7 +49,8 @@ float clampUnit(float v)
 
 void setCoefficients(Voice::Filter& f, float fc, float q, float sr)
 {
-    f.g = cutoffTan(pi * fc / sr);
+    // pi / sr does not wait for the cutoff, which comes last.
+    f.g = cutoffTan(fc * (pi / sr));
     f.k = 1.0f / q;
     f.a1 = 1.0f / (1.0f + f.g * (f.g + f.k));
     f.a2 = f.g * f.a1;
@@ -292,8 +293,9 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
                 memo.centsFactor[c] = std::exp2(static_cast<double>(cents[c]) / 1200.0);
                 memo.cents[c] = cents[c];
             }
-        increment1 = memo.centsFactor[0] * f / sr;
-        increment2 = memo.centsFactor[1] * f / sr;
+        const double perSample = f / sr;
+        increment1 = memo.centsFactor[0] * perSample;
+        increment2 = memo.centsFactor[1] * perSample;
         if (!wasTwo)
         {
             phase2 = phase1;
