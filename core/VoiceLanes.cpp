@@ -89,6 +89,29 @@ template <size_t K, class F> VELK_INLINE F halfOf(F v)
     return halfOf<K>(v, std::make_index_sequence<sizeof(F) / sizeof(float)>{});
 }
 
+// a * b + c, fused into one rounding where Fused (the AVX2 and AVX-512 paths,
+// whose processors all have it): a third fewer operations in the harmonic sums,
+// and nearer the exact sums. Every lane of a path runs it alike. The helpers are
+// compiled for no set of their own, which rules out the intrinsics: clang is
+// told to fuse the expression, GCC is given the instruction.
+template <bool Fused, class F> VELK_INLINE F mulAdd(F a, F b, F c)
+{
+#if VELK_X86_KERNELS
+    if constexpr (Fused)
+    {
+#if defined(__clang__)
+#pragma clang fp contract(fast)
+        return a * b + c;
+#else
+        asm("vfmadd231ps %2, %1, %0" : "+v"(c) : "v"(a), "vm"(b));
+        return c;
+#endif
+    }
+    else
+#endif
+        return a * b + c;
+}
+
 template <class F, class I> VELK_INLINE F absF(F x)
 {
     return (F)((I)x & 0x7fffffff);
@@ -450,7 +473,7 @@ template <int W> struct FilterLanes
 // order, the amplitudes ramped sample by sample. The S x C recurrences are
 // independent, so their chains of dependent operations overlap. Without
 // BothSets, the A arrays alone are read and summed (their lanes hold both sets).
-template <size_t S, size_t C, class F, size_t N, bool BothSets = true>
+template <bool Fused, size_t S, size_t C, class F, size_t N, bool BothSets = true>
 VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], float (&ampA)[numHarmonics][N],
                               float (&ampB)[numHarmonics][N], const float (&stepA)[numHarmonics][N],
                               const float (&stepB)[numHarmonics][N], F (&sumA)[S][C], F (&sumB)[S][C])
@@ -497,9 +520,9 @@ VELK_INLINE void harmonicSums(const F (&sine)[S][C], const F (&cosine2)[S][C], f
                 const F next = cosine2[j][c] * current[j][c] - previous[j][c];
                 previous[j][c] = current[j][c];
                 current[j][c] = next;
-                sumA[j][c] += a[j] * next;
+                sumA[j][c] = mulAdd<Fused>(a[j], next, sumA[j][c]);
                 if constexpr (BothSets)
-                    sumB[j][c] += b[j] * next;
+                    sumB[j][c] = mulAdd<Fused>(b[j], next, sumB[j][c]);
             }
     }
 }
@@ -557,8 +580,10 @@ struct Shared
 };
 
 // n samples (at most a control period) of every lane; y receives each sample's lane outputs.
-// Registers is how many vector registers the instruction set has.
-template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
+// Registers is how many vector registers the instruction set has; Fused, whether
+// the harmonic sums fuse their multiply-adds.
+template <int W, int Registers, bool Fused>
+VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
 {
     using F = typename Types<W>::F;
     using I = typename Types<W>::I;
@@ -679,7 +704,7 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
                 sn[i][c] = load<F>(sines[first + i][c]);
                 cs[i][c] = load<F>(cosines2[first + i][c]);
             }
-        harmonicSums<S, C, F>(sn, cs, L.ampA, L.ampB, L.stepA, L.stepB, sumA, sumB);
+        harmonicSums<Fused, S, C, F>(sn, cs, L.ampA, L.ampB, L.stepA, L.stepB, sumA, sumB);
         for (size_t i = 0; i < S; ++i)
         {
             const size_t t = first + i;
@@ -709,7 +734,7 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
             sn[i][0] = load<F>(sines[first + i][0]);
             cs[i][0] = load<F>(cosines2[first + i][0]);
         }
-        harmonicSums<S, 1, F>(sn, cs, ampA, ampB, stepA, stepB, sumA, sumB);
+        harmonicSums<Fused, S, 1, F>(sn, cs, ampA, ampB, stepA, stepB, sumA, sumB);
         for (size_t i = 0; i < S; ++i)
         {
             const size_t t = first + i;
@@ -826,7 +851,7 @@ template <int W, int Registers> VELK_INLINE void runSamples(Lanes<W>& L, int n, 
 // saturated copies in two, two samples at a time. Each lane runs the float
 // operations of runSamples in their order, so the voice gives the same bits as
 // beside others, for about half the work of a group of its own.
-VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared& sh, float* y)
+template <bool Fused> VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared& sh, float* y)
 {
     using F = Types<4>::F;
     using I = Types<4>::I;
@@ -894,7 +919,7 @@ VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared& sh, float* y)
                 sn[i][0] = load<F>(sines[first + static_cast<int>(i)]);
                 cs[i][0] = load<F>(cosines2[first + static_cast<int>(i)]);
             }
-            harmonicSums<S, 1, F, 4, false>(sn, cs, amp, amp, step, step, sum, sum);
+            harmonicSums<Fused, S, 1, F, 4, false>(sn, cs, amp, amp, step, step, sum, sum);
             for (size_t i = 0; i < S; ++i)
             {
                 const int t = first + static_cast<int>(i);
@@ -1002,7 +1027,7 @@ __attribute__((target("avx"), noinline)) void clearUpperHalves()
 // count samples of the lanes' voices, added into out; voices whose release ends
 // turn idle (their state stays in the lanes until handed back). Wide is set where
 // the caller runs in wider vectors than the plain code that the control steps call.
-template <int W, bool Wide, int Registers>
+template <int W, bool Wide, int Registers, bool Fused>
 VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* out, int count,
                           const Settings& s)
 {
@@ -1055,10 +1080,10 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
         {
             lone = num == 1;
             if (lone)
-                runLone(L, n, sh, y + held * W);
+                runLone<Fused>(L, n, sh, y + held * W);
         }
         if (!lone)
-            runSamples<W, Registers>(L, n, sh, y + held * W);
+            runSamples<W, Registers, Fused>(L, n, sh, y + held * W);
         for (int k = 0; k < num; ++k)
             L.counter[k] = (L.counter[k] + n) % controlPeriod;
         held += n;
@@ -1081,26 +1106,26 @@ using RunLanes = void (*)(void*, Voice* const*, int, float*, int, const Settings
 
 template <int W> void runPlain(void* L, Voice* const* v, int num, float* out, int count, const Settings& s)
 {
-    runLanes<W, false, 16>(L, v, num, out, count, s);
+    runLanes<W, false, 16, false>(L, v, num, out, count, s);
 }
 
-// Wider vectors where the processor has them; the same float operations either
-// way. Leaving clears the vector registers' upper halves, without which the
-// plain code that runs next (the effect chain, the maths library) slows down.
+// Wider vectors where the processor has them, and fused multiply-adds in the
+// harmonic sums; otherwise the same float operations. Leaving clears the vector registers' upper halves,
+// without which the plain code that runs next (the effect chain, the maths library) slows down.
 #if VELK_X86_KERNELS
 template <int W>
-__attribute__((target("avx2"))) void runAvx2(void* L, Voice* const* v, int num, float* out, int count,
-                                             const Settings& s)
+__attribute__((target("avx2,fma"))) void runAvx2(void* L, Voice* const* v, int num, float* out, int count,
+                                                 const Settings& s)
 {
-    runLanes<W, true, 16>(L, v, num, out, count, s);
+    runLanes<W, true, 16, true>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 
 template <int W>
-__attribute__((target("avx512f"))) void runAvx512(void* L, Voice* const* v, int num, float* out, int count,
-                                                  const Settings& s)
+__attribute__((target("avx512f,fma"))) void runAvx512(void* L, Voice* const* v, int num, float* out,
+                                                      int count, const Settings& s)
 {
-    runLanes<W, true, 32>(L, v, num, out, count, s);
+    runLanes<W, true, 32, true>(L, v, num, out, count, s);
     _mm256_zeroupper();
 }
 #endif

@@ -8,9 +8,12 @@ namespace Velk
 {
 // Renders voices side by side, one voice per vector lane: the per-sample work of
 // all of them runs at once, and each voice's control step comes when its own
-// counter comes round. Every lane runs the per-sample step's float operations in
-// their written order. Adds the voices' outputs into out[first, first + count) in
-// the order given; voices that end their release turn idle, as Voice::render.
+// counter comes round. Every lane runs the same float operations in the same
+// order, so a voice gives the same bits in any lane beside any others; the AVX2
+// and AVX-512 sets fuse the harmonic sums' multiply-adds, so their bits differ
+// from the plain set's, within the fast form's bound. Adds the voices' outputs
+// into out[first, first + count) in the order given; voices that end their
+// release turn idle, as Voice::render.
 void renderVoices(Voice* const* voices, int num, float* out, int first, int count, const Settings& settings);
 
 // The same, keeping the voices' running state in the lanes from one call to the

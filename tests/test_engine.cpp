@@ -703,11 +703,13 @@ TEST_P(EngineOnEveryPath, NineVoicesSoundAsTheLiteralForm)
     EXPECT_LT(worst, 1e-5);
 }
 
-TEST(VectorPaths, TheWholeInstrumentGivesTheSameBitsOnEverySet)
+TEST(VectorPaths, TheWholeInstrumentAgreesOnEverySet)
 {
     // The lanes and the effects run the same float operations under every
-    // instruction set: factory programs and random patches, nine voices with
-    // notes coming and going, all effects.
+    // instruction set but for the harmonic sums, whose multiply-adds AVX2 and
+    // AVX-512 fuse: those two must give the same bits, the plain set must stay
+    // within the fast form's bound of them. Factory programs and random patches,
+    // nine voices with notes coming and going, all effects.
     for (int trial = 0; trial < 4; ++trial)
     {
         std::vector<juce::AudioBuffer<float>> outputs;
@@ -734,12 +736,18 @@ TEST(VectorPaths, TheWholeInstrumentGivesTheSameBitsOnEverySet)
                 outputs.push_back(render(p, 12000, events, 200));
                 sets.push_back(isa);
             });
+        const size_t wide = sets.size() > 1 ? 1 : 0; // plain comes first
         for (size_t k = 1; k < outputs.size(); ++k)
             for (int ch = 0; ch < 2; ++ch)
-                ASSERT_EQ(std::memcmp(outputs[k].getReadPointer(ch), outputs[0].getReadPointer(ch),
-                                      sizeof(float) * 12000),
-                          0)
-                    << vectorIsaName(sets[k]) << " against " << vectorIsaName(sets[0]) << ", trial " << trial
-                    << ", channel " << ch;
+            {
+                const float* a = outputs[k].getReadPointer(ch);
+                ASSERT_EQ(std::memcmp(a, outputs[wide].getReadPointer(ch), sizeof(float) * 12000), 0)
+                    << vectorIsaName(sets[k]) << " against " << vectorIsaName(sets[wide]) << ", trial "
+                    << trial << ", channel " << ch;
+                float worst = 0.0f;
+                for (int i = 0; i < 12000; ++i)
+                    worst = std::max(worst, std::abs(a[i] - outputs[0].getSample(ch, i)));
+                EXPECT_LT(worst, 1e-5f) << vectorIsaName(sets[k]) << " against plain, trial " << trial;
+            }
     }
 }
