@@ -576,6 +576,9 @@ struct Shared
     // The voices fill at most half the lanes: both copies' harmonic sums then
     // run in one vector, copy 1 in the lower half and copy 2 in the upper.
     bool packed;
+    // Every voice has both copies on (Detune or Drift): copy 2 moves on all of
+    // them throughout the run, so nothing need hold it still.
+    bool secondEverywhere;
     float k1, k2, volume;
 };
 
@@ -624,10 +627,10 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
     // Copies from to from + C - 1, stepped together; the lower half of the lanes
     // alone where Packed, each copy's sines written to its half of sines[j][0].
     constexpr size_t half = Lanes<W>::N / 2;
-    const auto phasors = [&](auto from, auto copies, auto packed) __attribute__((always_inline))
+    const auto phasors = [&](auto from, auto copies, auto packed, auto held) __attribute__((always_inline))
     {
         constexpr size_t From = decltype(from)::value, C = decltype(copies)::value;
-        constexpr bool Packed = decltype(packed)::value;
+        constexpr bool Packed = decltype(packed)::value, Held = decltype(held)::value;
         constexpr size_t H = Packed ? 1 : 2;
         Dh phase[C][2], sine[C][2], cosine[C][2], increment[C][2], rotSin[C][2], rotCos[C][2];
         for (size_t c = 0; c < C; ++c)
@@ -653,7 +656,7 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
                     const Dh p = advancePhase<Dh, Lh>(phase[c][i], increment[c][i]);
                     const Dh s = sine[c][i] * rotCos[c][i] + cosine[c][i] * rotSin[c][i];
                     const Dh co = cosine[c][i] * rotCos[c][i] - sine[c][i] * rotSin[c][i];
-                    if (From + c == 0)
+                    if (From + c == 0 || !Held)
                     {
                         phase[c][i] = p;
                         sine[c][i] = s;
@@ -679,19 +682,27 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
     using TwoCopies = std::integral_constant<size_t, 2>;
     using Whole = std::false_type;
     using Packed = std::true_type;
+    using Held = std::true_type; // copy 2 stands still where it is silent
+    const auto withCopy2 = [&](auto from, auto copies, auto packed) __attribute__((always_inline))
+    {
+        if (sh.secondEverywhere)
+            phasors(from, copies, packed, std::false_type{});
+        else
+            phasors(from, copies, packed, Held{});
+    };
     // Both copies' chains side by side need more than 16 registers, unless only
     // the lower half of the lanes runs.
     if (sh.packed)
-        phasors(Zero{}, TwoCopies{}, Packed{});
+        withCopy2(Zero{}, TwoCopies{}, Packed{});
     else if (sh.secondCopy && Registers < 32)
     {
-        phasors(Zero{}, OneCopy{}, Whole{});
-        phasors(OneCopy{}, OneCopy{}, Whole{});
+        phasors(Zero{}, OneCopy{}, Whole{}, Held{});
+        withCopy2(OneCopy{}, OneCopy{}, Whole{});
     }
     else if (sh.secondCopy)
-        phasors(Zero{}, TwoCopies{}, Whole{});
+        withCopy2(Zero{}, TwoCopies{}, Whole{});
     else
-        phasors(Zero{}, OneCopy{}, Whole{});
+        phasors(Zero{}, OneCopy{}, Whole{}, Held{});
 
     // The harmonic sums, two samples at a time.
     const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
@@ -880,19 +891,36 @@ template <bool Fused> VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared&
         };
         Dh phase = both(L.phase), sine = both(L.sine), cosine = both(L.cosine);
         const Dh increment = both(L.increment), rotSin = both(L.rotSin), rotCos = both(L.rotCos);
-        for (int j = 0; j < n; ++j)
+        const auto run = [&](auto held) __attribute__((always_inline))
         {
-            const Fh sn = __builtin_convertvector(sine, Fh), cs2 = 2.0f * __builtin_convertvector(cosine, Fh);
-            store(sines[j], __builtin_shufflevector(sn, sn, 0, 0, 1, 1));
-            store(cosines2[j], __builtin_shufflevector(cs2, cs2, 0, 0, 1, 1));
-            const Dh p = advancePhase<Dh, Lh>(phase, increment);
-            const Dh s = sine * rotCos + cosine * rotSin;
-            const Dh co = cosine * rotCos - sine * rotSin;
-            const Lh moves = {-1, sounds2[j]};
-            phase = select(moves, p, phase);
-            sine = select(moves, s, sine);
-            cosine = select(moves, co, cosine);
-        }
+            for (int j = 0; j < n; ++j)
+            {
+                const Fh sn = __builtin_convertvector(sine, Fh),
+                         cs2 = 2.0f * __builtin_convertvector(cosine, Fh);
+                store(sines[j], __builtin_shufflevector(sn, sn, 0, 0, 1, 1));
+                store(cosines2[j], __builtin_shufflevector(cs2, cs2, 0, 0, 1, 1));
+                const Dh p = advancePhase<Dh, Lh>(phase, increment);
+                const Dh s = sine * rotCos + cosine * rotSin;
+                const Dh co = cosine * rotCos - sine * rotSin;
+                if constexpr (decltype(held)::value)
+                {
+                    const Lh moves = {-1, sounds2[j]};
+                    phase = select(moves, p, phase);
+                    sine = select(moves, s, sine);
+                    cosine = select(moves, co, cosine);
+                }
+                else
+                {
+                    phase = p;
+                    sine = s;
+                    cosine = co;
+                }
+            }
+        };
+        if (sh.secondEverywhere)
+            run(std::false_type{});
+        else
+            run(std::true_type{});
         for (int c = 0; c < 2; ++c)
         {
             L.phase[c][0] = phase[c];
@@ -1073,6 +1101,9 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
                 sh.lineB |= L.lineOn[1][k] != 0;
             }
             sh.packed = sh.secondCopy && num <= W / 2;
+            sh.secondEverywhere = true;
+            for (int k = 0; k < num; ++k)
+                sh.secondEverywhere &= L.twoCopies[k] != 0;
         }
 
         bool lone = false;
