@@ -89,42 +89,6 @@ inline void setEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, floa
         computeEnvelope(e, memo, attack, decay, release, rate);
 }
 
-inline void tick(Voice::Envelope& e)
-{
-    switch (e.stage)
-    {
-    case 1:
-        e.level += e.attackStep;
-        if (e.level >= 1.0f)
-        {
-            e.level = 1.0f;
-            e.stage = 2;
-        }
-        break;
-    case 2:
-        e.level = e.sustain + (e.level - e.sustain) * e.decayCoef;
-        if (std::abs(e.level - e.sustain) < 0.0005f)
-        {
-            e.level = e.sustain;
-            e.stage = 3;
-        }
-        break;
-    case 3:
-        e.level = e.sustain;
-        break;
-    case 4:
-        e.level *= e.releaseCoef;
-        if (e.level < 0.0002f)
-        {
-            e.level = 0.0f;
-            e.stage = 0;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 inline void tick(Voice::Filter& f, float x)
 {
     const float v = x - f.ic2;
@@ -316,7 +280,7 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
     gain2Step = (target2 - gain2) / 16.0f;
 
     // 8. Wave envelope and morph.
-    tick(waveEnv);
+    tickEnvelope(waveEnv);
     morph = waveEnv.level * s.waveEnvAmount + (s.lfo + 5.0f) * s.lfoToWave * 0.1f * gate;
 
     // 9. Harmonic targets, faded out towards the band limit.
@@ -371,7 +335,7 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
     }
 
     // 11. Filter envelope.
-    tick(filterEnv);
+    tickEnvelope(filterEnv);
 
     // 12. Main filter section.
     const float c1 = s.cutoff1 + filterEnv.level * s.filterEnvAmount + s.lfo * s.lfoToFilter * 0.1f * gate;
@@ -450,7 +414,7 @@ void Voice::sampleStep(float& out, const Settings& s)
     const float t1 = static_cast<float>(std::tanh(static_cast<double>(u1)));
     const float t2 = static_cast<float>(std::tanh(static_cast<double>(u2)));
     const float y = low1 + 0.5f * s.shift1 * t1 + 0.5f * s.shift2 * t2;
-    tick(ampEnv);
+    tickEnvelope(ampEnv);
     out += y * ampEnv.level * 0.1f * s.volume;
 }
 

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace Velk
@@ -123,4 +124,42 @@ struct Voice
 private:
     void sampleStep(float& out, const Settings& s);
 };
+
+// One sample (or control step) of an envelope; the voice lanes step each
+// lane with the same operations.
+inline void tickEnvelope(Voice::Envelope& e)
+{
+    switch (e.stage)
+    {
+    case 1:
+        e.level += e.attackStep;
+        if (e.level >= 1.0f)
+        {
+            e.level = 1.0f;
+            e.stage = 2;
+        }
+        break;
+    case 2:
+        e.level = e.sustain + (e.level - e.sustain) * e.decayCoef;
+        if (std::abs(e.level - e.sustain) < 0.0005f)
+        {
+            e.level = e.sustain;
+            e.stage = 3;
+        }
+        break;
+    case 3:
+        e.level = e.sustain;
+        break;
+    case 4:
+        e.level *= e.releaseCoef;
+        if (e.level < 0.0002f)
+        {
+            e.level = 0.0f;
+            e.stage = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
 } // namespace Velk

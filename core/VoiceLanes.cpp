@@ -975,7 +975,9 @@ template <bool Fused> VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared&
     FilterLanes<4> lines(lineSources), mains(mainSources);
     const F wx = {L.wx[0][0], L.wx[1][0]}, wb = {L.wb[0][0], L.wb[1][0]}, wl = {L.wl[0][0], L.wl[1][0]};
     const I on = {L.lineOn[0][0], L.lineOn[1][0]};
-    EnvelopeLanes<F, I> envelope(L);
+    // One lane's envelope: the branches of the scalar step cost less than every stage's step.
+    Voice::Envelope envelope{L.stage[0],     L.level[0],       L.attackStep[0],
+                             L.decayCoef[0], L.releaseCoef[0], L.sustain[0]};
     float lows[controlPeriod + 1], drives[controlPeriod + 1][2], levels[controlPeriod];
     for (int j = 0; j < n; ++j)
     {
@@ -989,14 +991,15 @@ template <bool Fused> VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared&
         lows[j] = mains.low[0];
         drives[j][0] = mains.high[1];
         drives[j][1] = mains.band[2];
-        envelope.tick();
-        levels[j] = envelope.level[0];
+        tickEnvelope(envelope);
+        levels[j] = envelope.level;
     }
     Lanes<4>::Filter* const lineTargets[2] = {&L.filters[0], &L.filters[1]};
     Lanes<4>::Filter* const mainTargets[3] = {&L.filters[2], &L.filters[3], &L.filters[4]};
     lines.save(lineTargets);
     mains.save(mainTargets);
-    envelope.save(L);
+    L.level[0] = envelope.level;
+    L.stage[0] = envelope.stage;
 
     // The saturated copies and the output, two samples in one vector.
     lows[n] = 0.0f;
