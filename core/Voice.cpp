@@ -213,6 +213,30 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
     const float gate = lfoDelayCount <= 0 ? 1.0f : 0.0f;
     lfoDelayCount = std::max(lfoDelayCount - controlPeriod, 0);
 
+    // 11. Filter envelope, taken here with 12: the main filter's chain of
+    // divisions then overlaps the steps between, which do not touch it.
+    tickEnvelope(filterEnv);
+
+    // 12. Main filter section.
+    const float c1 = s.cutoff1 + filterEnv.level * s.filterEnvAmount + s.lfo * s.lfoToFilter * 0.1f * gate;
+    setFilter(mainFilters[0], memo.stage[0], 440.0f * std::exp2(c1 - 5.0f), s.resonance, srF, always);
+    if (always || memo.stage[1][0] != s.cutoff2 || memo.stage[1][1] != s.resonance || memo.stage[1][2] != srF)
+    {
+        setCoefficients(mainFilters[1], limitCutoff(440.0f * std::exp2(s.cutoff2 - 5.0f), srF), s.resonance,
+                        srF);
+        memo.stage[1][0] = s.cutoff2;
+        memo.stage[1][1] = s.resonance;
+        memo.stage[1][2] = srF;
+    }
+    if (always || memo.stage[2][0] != s.cutoff3 || memo.stage[2][1] != s.resonance || memo.stage[2][2] != srF)
+    {
+        setCoefficients(mainFilters[2], limitCutoff(440.0f * std::exp2(s.cutoff3 - 5.0f), srF), s.resonance,
+                        srF);
+        memo.stage[2][0] = s.cutoff3;
+        memo.stage[2][1] = s.resonance;
+        memo.stage[2][2] = srF;
+    }
+
     // 3. Copy switch.
     const bool wasTwo = twoCopies;
     twoCopies = s.detune > 0.0f || s.drift > 0.0f;
@@ -332,29 +356,6 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
         m[1] = cutoff;
         m[2] = r;
         m[3] = srF;
-    }
-
-    // 11. Filter envelope.
-    tickEnvelope(filterEnv);
-
-    // 12. Main filter section.
-    const float c1 = s.cutoff1 + filterEnv.level * s.filterEnvAmount + s.lfo * s.lfoToFilter * 0.1f * gate;
-    setFilter(mainFilters[0], memo.stage[0], 440.0f * std::exp2(c1 - 5.0f), s.resonance, srF, always);
-    if (always || memo.stage[1][0] != s.cutoff2 || memo.stage[1][1] != s.resonance || memo.stage[1][2] != srF)
-    {
-        setCoefficients(mainFilters[1], limitCutoff(440.0f * std::exp2(s.cutoff2 - 5.0f), srF), s.resonance,
-                        srF);
-        memo.stage[1][0] = s.cutoff2;
-        memo.stage[1][1] = s.resonance;
-        memo.stage[1][2] = srF;
-    }
-    if (always || memo.stage[2][0] != s.cutoff3 || memo.stage[2][1] != s.resonance || memo.stage[2][2] != srF)
-    {
-        setCoefficients(mainFilters[2], limitCutoff(440.0f * std::exp2(s.cutoff3 - 5.0f), srF), s.resonance,
-                        srF);
-        memo.stage[2][0] = s.cutoff3;
-        memo.stage[2][1] = s.resonance;
-        memo.stage[2][2] = srF;
     }
 }
 
