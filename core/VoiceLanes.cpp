@@ -704,6 +704,12 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
     else
         phasors(Zero{}, OneCopy{}, Whole{}, Held{});
 
+    // Copy 2's sum s2 added to s at sample t where copy 2 sounds.
+    const auto addCopy2 = [&](size_t t, F s, F s2) __attribute__((always_inline))
+    {
+        const F both = s + gains2[t] * s2;
+        return sh.secondEverywhere ? both : select(load<I>(sounds2[t]), both, s);
+    };
     // The harmonic sums, two samples at a time.
     const auto sumSamples = [&](auto samples, auto copies, size_t first) __attribute__((always_inline))
     {
@@ -723,9 +729,8 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
             F sb = gains1[t] * sumB[i][0];
             if (C == 2)
             {
-                const I on = load<I>(sounds2[t]);
-                sa = select(on, sa + gains2[t] * sumA[i][C - 1], sa);
-                sb = select(on, sb + gains2[t] * sumB[i][C - 1], sb);
+                sa = addCopy2(t, sa, sumA[i][C - 1]);
+                sb = addCopy2(t, sb, sumB[i][C - 1]);
             }
             store(sums[0][t], sa);
             store(sums[1][t], sb);
@@ -751,9 +756,8 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
             const size_t t = first + i;
             F sa = gains1[t] * halfOf<0>(sumA[i][0]);
             F sb = gains1[t] * halfOf<0>(sumB[i][0]);
-            const I on = load<I>(sounds2[t]);
-            sa = select(on, sa + gains2[t] * halfOf<1>(sumA[i][0]), sa);
-            sb = select(on, sb + gains2[t] * halfOf<1>(sumB[i][0]), sb);
+            sa = addCopy2(t, sa, halfOf<1>(sumA[i][0]));
+            sb = addCopy2(t, sb, halfOf<1>(sumB[i][0]));
             store(sums[0][t], sa);
             store(sums[1][t], sb);
         }
