@@ -220,21 +220,19 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
     // 12. Main filter section.
     const float c1 = s.cutoff1 + filterEnv.level * s.filterEnvAmount + s.lfo * s.lfoToFilter * 0.1f * gate;
     setFilter(mainFilters[0], memo.stage[0], 440.0f * std::exp2(c1 - 5.0f), s.resonance, srF, always);
-    if (always || memo.stage[1][0] != s.cutoff2 || memo.stage[1][1] != s.resonance || memo.stage[1][2] != srF)
+    // Stages 2 and 3 remember their settings, not their cutoffs, so that an
+    // unchanged stage skips exp2 as well.
+    for (int i = 1; i < 3; ++i)
     {
-        setCoefficients(mainFilters[1], limitCutoff(440.0f * std::exp2(s.cutoff2 - 5.0f), srF), s.resonance,
+        const float cutoff = i == 1 ? s.cutoff2 : s.cutoff3;
+        auto& m = memo.stage[i];
+        if (!always && m[0] == cutoff && m[1] == s.resonance && m[2] == srF)
+            continue;
+        setCoefficients(mainFilters[i], limitCutoff(440.0f * std::exp2(cutoff - 5.0f), srF), s.resonance,
                         srF);
-        memo.stage[1][0] = s.cutoff2;
-        memo.stage[1][1] = s.resonance;
-        memo.stage[1][2] = srF;
-    }
-    if (always || memo.stage[2][0] != s.cutoff3 || memo.stage[2][1] != s.resonance || memo.stage[2][2] != srF)
-    {
-        setCoefficients(mainFilters[2], limitCutoff(440.0f * std::exp2(s.cutoff3 - 5.0f), srF), s.resonance,
-                        srF);
-        memo.stage[2][0] = s.cutoff3;
-        memo.stage[2][1] = s.resonance;
-        memo.stage[2][2] = srF;
+        m[0] = cutoff;
+        m[1] = s.resonance;
+        m[2] = srF;
     }
 
     // 3. Copy switch.
