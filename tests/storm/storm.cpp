@@ -247,7 +247,15 @@ int main(int argc, char** argv)
     checks.expect(bad.load() == 0, "every sample finite and within full scale");
     checks.expect(blocks.load() > 0, "the audio thread rendered");
 
-    // Handed NaN on every parameter, then a program: the instance sounds.
+    // Handed NaN on every parameter, then a program: the instance sounds. The
+    // storm may have stored any values in any program, quiet ones too (about
+    // one final state in a hundred), so the factory bank comes back first.
+    {
+        VelkProcessor factory;
+        juce::MemoryBlock blob;
+        factory.getStateInformation(blob);
+        p.setStateInformation(blob.getData(), (int)blob.getSize());
+    }
     for (auto* parameter : p.getParameters())
         parameter->setValueNotifyingHost(hostile[0]);
     p.setCurrentProgram(0);
