@@ -92,16 +92,20 @@ template <size_t K, class F> VELK_INLINE F halfOf(F v)
 // a * b + c, fused into one rounding where Fused (the AVX2 and AVX-512 paths,
 // whose processors all have it): a third fewer operations in the harmonic sums,
 // and nearer the exact sums. Every lane of a path runs it alike. The helpers are
-// compiled for no set of their own, which rules out the intrinsics: clang is
-// told to fuse the expression, GCC is given the instruction.
+// compiled for no set of their own, which rules out the intrinsics: GCC is given
+// the instruction, clang an exact fused multiply-add per lane, which it makes
+// one instruction of. (Told only that it may fuse, clang fuses in some places
+// and not in others, and a voice would sound different in another lane.)
 template <bool Fused, class F> VELK_INLINE F mulAdd(F a, F b, F c)
 {
 #if VELK_X86_KERNELS
     if constexpr (Fused)
     {
 #if defined(__clang__)
-#pragma clang fp contract(fast)
-        return a * b + c;
+        F r{};
+        for (size_t i = 0; i < sizeof(F) / sizeof(float); ++i)
+            r[i] = __builtin_fmaf(a[i], b[i], c[i]);
+        return r;
 #else
         asm("vfmadd231ps %2, %1, %0" : "+v"(c) : "v"(a), "vm"(b));
         return c;
