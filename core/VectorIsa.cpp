@@ -17,8 +17,8 @@ bool processorHas(VectorIsa isa)
     case VectorIsa::avx512:
         return __builtin_cpu_supports("avx512f");
     case VectorIsa::avx2:
-        // The voices' AVX2 kernels fuse multiply-adds; every AVX2 processor
-        // but a few early low-power ones has them.
+        // The voices' AVX2 kernels fuse multiply-adds: the processors that
+        // have AVX2 have FMA too, but nothing promises it.
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case VectorIsa::plain:
         return true;
