@@ -157,6 +157,31 @@ template <class D, class L> VELK_INLINE D advancePhase(D phase, D increment)
     return x - (rounded - above);
 }
 
+// A copy's phasor on some lanes: its phase, and the sin and cos of the phase
+// turned by one increment a sample.
+template <class D, class L> struct Phasor
+{
+    D phase, sine, cosine;
+
+    VELK_INLINE void step(D increment, D rotSin, D rotCos)
+    {
+        const D s = sine * rotCos + cosine * rotSin;
+        cosine = cosine * rotCos - sine * rotSin;
+        sine = s;
+        phase = advancePhase<D, L>(phase, increment);
+    }
+
+    // Lanes outside moves stand still.
+    VELK_INLINE void step(D increment, D rotSin, D rotCos, L moves)
+    {
+        Phasor next = *this;
+        next.step(increment, rotSin, rotCos);
+        phase = select(moves, next.phase, phase);
+        sine = select(moves, next.sine, sine);
+        cosine = select(moves, next.cosine, cosine);
+    }
+};
+
 // Each voice's running state and coefficients, lane by lane.
 template <int W> struct Lanes
 {
@@ -636,14 +661,14 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
         constexpr size_t From = decltype(from)::value, C = decltype(copies)::value;
         constexpr bool Packed = decltype(packed)::value, Held = decltype(held)::value;
         constexpr size_t H = Packed ? 1 : 2;
-        Dh phase[C][2], sine[C][2], cosine[C][2], increment[C][2], rotSin[C][2], rotCos[C][2];
+        Phasor<Dh, Lh> phasor[C][2];
+        Dh increment[C][2], rotSin[C][2], rotCos[C][2];
         for (size_t c = 0; c < C; ++c)
             for (size_t i = 0; i < H; ++i)
             {
                 const size_t o = i * half;
-                phase[c][i] = load<Dh>(&L.phase[From + c][o]);
-                sine[c][i] = load<Dh>(&L.sine[From + c][o]);
-                cosine[c][i] = load<Dh>(&L.cosine[From + c][o]);
+                phasor[c][i] = {load<Dh>(&L.phase[From + c][o]), load<Dh>(&L.sine[From + c][o]),
+                                load<Dh>(&L.cosine[From + c][o])};
                 increment[c][i] = load<Dh>(&L.increment[From + c][o]);
                 rotSin[c][i] = load<Dh>(&L.rotSin[From + c][o]);
                 rotCos[c][i] = load<Dh>(&L.rotCos[From + c][o]);
@@ -655,30 +680,22 @@ VELK_INLINE void runSamples(Lanes<W>& L, int n, const Shared& sh, float* y)
                     const size_t o = i * half;
                     float* sn = Packed ? &sines[j][0][(From + c) * half] : &sines[j][From + c][o];
                     float* cs2 = Packed ? &cosines2[j][0][(From + c) * half] : &cosines2[j][From + c][o];
-                    store(sn, __builtin_convertvector(sine[c][i], Fh));
-                    store(cs2, 2.0f * __builtin_convertvector(cosine[c][i], Fh));
-                    const Dh p = advancePhase<Dh, Lh>(phase[c][i], increment[c][i]);
-                    const Dh s = sine[c][i] * rotCos[c][i] + cosine[c][i] * rotSin[c][i];
-                    const Dh co = cosine[c][i] * rotCos[c][i] - sine[c][i] * rotSin[c][i];
+                    auto& ph = phasor[c][i];
+                    store(sn, __builtin_convertvector(ph.sine, Fh));
+                    store(cs2, 2.0f * __builtin_convertvector(ph.cosine, Fh));
                     if (From + c == 0 || !Held)
-                    {
-                        phase[c][i] = p;
-                        sine[c][i] = s;
-                        cosine[c][i] = co;
-                        continue;
-                    }
-                    const Lh moves = __builtin_convertvector(load<Ih>(&sounds2[j][o]), Lh);
-                    phase[c][i] = select(moves, p, phase[c][i]);
-                    sine[c][i] = select(moves, s, sine[c][i]);
-                    cosine[c][i] = select(moves, co, cosine[c][i]);
+                        ph.step(increment[c][i], rotSin[c][i], rotCos[c][i]);
+                    else
+                        ph.step(increment[c][i], rotSin[c][i], rotCos[c][i],
+                                __builtin_convertvector(load<Ih>(&sounds2[j][o]), Lh));
                 }
         for (size_t c = 0; c < C; ++c)
             for (size_t i = 0; i < H; ++i)
             {
                 const size_t o = i * half;
-                store(&L.phase[From + c][o], phase[c][i]);
-                store(&L.sine[From + c][o], sine[c][i]);
-                store(&L.cosine[From + c][o], cosine[c][i]);
+                store(&L.phase[From + c][o], phasor[c][i].phase);
+                store(&L.sine[From + c][o], phasor[c][i].sine);
+                store(&L.cosine[From + c][o], phasor[c][i].cosine);
             }
     };
     using Zero = std::integral_constant<size_t, 0>;
@@ -897,32 +914,20 @@ template <bool Fused> VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared&
         {
             return Dh{a[0][0], a[1][0]};
         };
-        Dh phase = both(L.phase), sine = both(L.sine), cosine = both(L.cosine);
+        Phasor<Dh, Lh> phasor{both(L.phase), both(L.sine), both(L.cosine)};
         const Dh increment = both(L.increment), rotSin = both(L.rotSin), rotCos = both(L.rotCos);
         const auto run = [&](auto held) __attribute__((always_inline))
         {
             for (int j = 0; j < n; ++j)
             {
-                const Fh sn = __builtin_convertvector(sine, Fh),
-                         cs2 = 2.0f * __builtin_convertvector(cosine, Fh);
+                const Fh sn = __builtin_convertvector(phasor.sine, Fh),
+                         cs2 = 2.0f * __builtin_convertvector(phasor.cosine, Fh);
                 store(sines[j], __builtin_shufflevector(sn, sn, 0, 0, 1, 1));
                 store(cosines2[j], __builtin_shufflevector(cs2, cs2, 0, 0, 1, 1));
-                const Dh p = advancePhase<Dh, Lh>(phase, increment);
-                const Dh s = sine * rotCos + cosine * rotSin;
-                const Dh co = cosine * rotCos - sine * rotSin;
                 if constexpr (decltype(held)::value)
-                {
-                    const Lh moves = {-1, sounds2[j]};
-                    phase = select(moves, p, phase);
-                    sine = select(moves, s, sine);
-                    cosine = select(moves, co, cosine);
-                }
+                    phasor.step(increment, rotSin, rotCos, Lh{-1, sounds2[j]});
                 else
-                {
-                    phase = p;
-                    sine = s;
-                    cosine = co;
-                }
+                    phasor.step(increment, rotSin, rotCos);
             }
         };
         if (sh.secondEverywhere)
@@ -931,9 +936,9 @@ template <bool Fused> VELK_INLINE void runLone(Lanes<4>& L, int n, const Shared&
             run(std::true_type{});
         for (int c = 0; c < 2; ++c)
         {
-            L.phase[c][0] = phase[c];
-            L.sine[c][0] = sine[c];
-            L.cosine[c][0] = cosine[c];
+            L.phase[c][0] = phasor.phase[c];
+            L.sine[c][0] = phasor.sine[c];
+            L.cosine[c][0] = phasor.cosine[c];
         }
     }
 
@@ -1104,17 +1109,16 @@ VELK_INLINE void runLanes(void* storage, Voice* const* voices, int num, float* o
         if (stepped)
         {
             sh.secondCopy = sh.lineA = sh.lineB = false;
+            sh.secondEverywhere = true;
             for (int k = 0; k < num; ++k)
             {
                 // Copy 2 may sound in this run unless it is off and fading down.
                 sh.secondCopy |= L.twoCopies[k] != 0 || L.gain2[k] > 0.0001f || L.gain2Step[k] > 0.0f;
+                sh.secondEverywhere &= L.twoCopies[k] != 0;
                 sh.lineA |= L.lineOn[0][k] != 0;
                 sh.lineB |= L.lineOn[1][k] != 0;
             }
             sh.packed = sh.secondCopy && num <= W / 2;
-            sh.secondEverywhere = true;
-            for (int k = 0; k < num; ++k)
-                sh.secondEverywhere &= L.twoCopies[k] != 0;
         }
 
         bool lone = false;
