@@ -42,6 +42,7 @@ void drawFitted(juce::Graphics& g, const juce::String& s, juce::Rectangle<int> a
         minimumScale = juce::jmax(0.01f, 0.98f * w / width);
     g.drawFittedText(s, area, justification, 1, minimumScale);
 }
+
 void drawBox(juce::Graphics& g, const juce::Component& c, juce::Colour fill)
 {
     const float W = (float)c.getWidth(), H = (float)c.getHeight();
