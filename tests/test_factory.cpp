@@ -22,7 +22,7 @@ juce::String resource(const char* name)
 
 juce::File librarySource()
 {
-    return juce::File(__FILE__).getParentDirectory().getSiblingFile("tools/factory/library.txt");
+    return juce::File(VELK_SOURCE_DIR).getChildFile("tools/factory/library.txt");
 }
 
 const std::vector<Patch>& factory()
