@@ -1,25 +1,30 @@
-// The LV2 entry point: the framework's wrapper, with what it leaves out for
-// hosts that learn parameter values from patch:Set messages. The wrapper sends
-// a parameter's value only when it changes, so a host sees none at
-// instantiation, misses the unchanged ones after a state restore, and gets no
-// answer to patch:Get. This descriptor forwards every call to the wrapper's
-// and, around them, has the processor announce its values again (which the
-// wrapper then sends as patch:Set on the next run):
-//  - once after instantiation;
-//  - after each state restore;
-//  - before a run whose input holds a patch:Get for the plug-in (one
-//    parameter, or all when the message names none).
+// The LV2 entry point: the framework's wrapper, with what it leaves out. This
+// descriptor forwards every call to the wrapper's and, around them:
+//  - brings the host's rate and block length within the supported range
+//    before the wrapper prepares an instance (Lv2HostNumbers);
+//  - holds one lock around the wrapper's instantiate and cleanup, whose
+//    start-up and shut-down of the framework are not safe to run at once;
+//  - checks each cycle's input sequence and hands the wrapper a checked copy
+//    (Lv2Input), so that nothing the wrapper reads lies outside the host's
+//    data and its MIDI buffer never grows;
+//  - runs a cycle longer than the block length in pieces of it, whose buffers
+//    the wrapper sized at instantiation;
+//  - has the processor announce its values (which the wrapper sends as
+//    patch:Set on the next run) after instantiation, after each state restore
+//    and for a cycle's patch:Get messages, each row at most once a cycle: the
+//    wrapper sends a value only when it changes, so a host would otherwise
+//    see none.
 // The framework's descriptor is compiled under another name (see the root
 // CMakeLists.txt); its handle is the one hosts keep, so its state, UI and
 // instance access work unchanged.
 #include "core/Params.h"
 #include "core/PluginProcessor.h"
+#include "plugin/Lv2HostNumbers.h"
+#include "plugin/Lv2Input.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wparentheses")
 #include <lv2/atom/atom.h>
-#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
-#include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -27,34 +32,51 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 extern "C" const LV2_Descriptor* velkFrameworkLv2Descriptor(uint32_t index);
 
 namespace
 {
-// What one instance needs to answer patch:Get on the audio thread.
+static_assert(Velk::numParams <= Velk::Lv2::maxRows);
+
 struct Instance
 {
     VelkProcessor* processor = nullptr;
-    uint32_t inputPort = 0;
-    std::atomic<const LV2_Atom_Sequence*> input{nullptr};
-    LV2_URID object = 0, blank = 0, get = 0, subject = 0, property = 0, urid = 0, plugin = 0;
+    uint32_t inputPort = 0, outputPort = 0;
+    uint32_t maxBlock = 0;
     std::array<LV2_URID, Velk::numParams> rows{};
+    std::array<juce::AudioProcessorParameter*, Velk::numParams> parameters{};
+    Velk::Lv2::Urids urids;
+    // The wrapper's input port stays connected to this copy.
+    Velk::Lv2::InputCopy input;
+    // The wrapper's output while a cycle runs in pieces.
+    std::vector<uint64_t> output;
+    // The host's ports.
+    const LV2_Atom_Sequence* hostInput = nullptr;
+    LV2_Atom_Sequence* hostOutput = nullptr;
+    std::vector<float*> audio;
 };
 
-// Instances by the framework's handle, in fixed slots so that the audio thread
-// looks them up without locks or allocation. An instance beyond the last slot
-// still plays and still announces at instantiation and restore; only its
-// patch:Get answers are lost.
-constexpr size_t numSlots = 256;
+// Instances by the framework's handle, in fixed slots that the audio thread
+// scans without locks or allocation; only instantiate and cleanup change
+// them, under lifeLock. A host that makes more instances than slots is
+// refused the rest.
+constexpr size_t numSlots = 1024;
 std::array<std::atomic<LV2_Handle>, numSlots> handles{};
-std::array<Instance, numSlots> instances;
+std::array<Instance*, numSlots> states{};
+std::atomic<size_t> slotsInUse{0}; // one past the highest slot ever filled
+std::mutex lifeLock;
 
 Instance* find(LV2_Handle handle)
 {
-    for (size_t i = 0; i < numSlots; ++i)
+    const size_t n = slotsInUse.load(std::memory_order_acquire);
+    for (size_t i = 0; i < n; ++i)
         if (handles[i].load(std::memory_order_acquire) == handle)
-            return &instances[i];
+            return states[i];
     return nullptr;
 }
 
@@ -63,118 +85,188 @@ const LV2_Descriptor& framework()
     return *velkFrameworkLv2Descriptor(0);
 }
 
-const LV2_URID_Map* findMap(const LV2_Feature* const* features)
+std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::HostNumbers& numbers)
 {
-    for (auto f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp((*f)->URI, LV2_URID__map) == 0)
-            return static_cast<const LV2_URID_Map*>((*f)->data);
-    return nullptr;
-}
-
-void enrol(LV2_Handle handle, VelkProcessor& processor, const LV2_URID_Map& map)
-{
-    for (size_t i = 0; i < numSlots; ++i)
+    auto in = std::make_unique<Instance>();
+    const auto& map = *numbers.map;
+    in->processor = &processor;
+    const auto numAudio =
+        (uint32_t)(processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels());
+    in->inputPort = numAudio;
+    in->outputPort = numAudio + 1;
+    in->audio.assign(numAudio, nullptr);
+    in->maxBlock = (uint32_t)numbers.maxBlock;
+    for (int row = 0; row < Velk::numParams; ++row)
     {
-        // The host uses the handle only once instantiation has returned, so
-        // the slot is filled after it is claimed.
-        LV2_Handle expected = nullptr;
-        if (!handles[i].compare_exchange_strong(expected, handle, std::memory_order_acq_rel))
-            continue;
-        auto& slot = instances[i];
-        const auto id = [&map](const char* uri) { return map.map(map.handle, uri); };
-        slot.processor = &processor;
-        slot.inputPort =
-            (uint32_t)(processor.getTotalNumInputChannels() + processor.getTotalNumOutputChannels());
-        slot.input.store(nullptr);
-        slot.object = id(LV2_ATOM__Object);
-        slot.blank = id(LV2_ATOM__Blank);
-        slot.get = id(LV2_PATCH__Get);
-        slot.subject = id(LV2_PATCH__subject);
-        slot.property = id(LV2_PATCH__property);
-        slot.urid = id(LV2_ATOM__URID);
-        slot.plugin = id(JucePlugin_LV2URI);
-        for (int row = 0; row < Velk::numParams; ++row)
-            slot.rows[(size_t)row] =
-                id((juce::String(JucePlugin_LV2URI) + ":" + Velk::paramDef(row).id).toRawUTF8());
-        return;
+        const auto& id = Velk::paramDef(row).id;
+        in->rows[(size_t)row] = map.map(map.handle, (juce::String(JucePlugin_LV2URI) + ":" + id).toRawUTF8());
+        in->parameters[(size_t)row] = processor.parameters.getParameter(id);
     }
+    in->urids.map(map, JucePlugin_LV2URI);
+    in->urids.rows = in->rows.data();
+    in->urids.numRows = Velk::numParams;
+    in->input.allocate(numbers.sequenceSize);
+    in->output.assign(numbers.sequenceSize / sizeof(uint64_t), 0);
+    return in;
 }
 
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char* bundle,
                        const LV2_Feature* const* features)
 {
-    VelkProcessor::takeNewestOnThisThread();
-    LV2_Handle handle = framework().instantiate(descriptor, rate, bundle, features);
-    VelkProcessor* processor = VelkProcessor::takeNewestOnThisThread();
-    const LV2_URID_Map* map = findMap(features);
-    if (handle != nullptr && processor != nullptr)
+    Velk::Lv2::HostNumbers numbers;
+    if (!numbers.read(rate, features))
+        return nullptr;
+    const std::lock_guard<std::mutex> lock(lifeLock);
+    size_t slot = 0;
+    while (slot < numSlots && handles[slot].load() != nullptr)
+        ++slot;
+    if (slot == numSlots)
+        return nullptr;
+
+    // The host is the boundary: what the framework throws while it prepares
+    // (it sizes buffers from the host's numbers) must not reach it.
+    LV2_Handle handle = nullptr;
+    try
     {
-        if (map != nullptr)
-            enrol(handle, *processor, *map);
+        VelkProcessor::takeNewestOnThisThread();
+        handle = framework().instantiate(descriptor, numbers.rate, bundle, numbers.features());
+        VelkProcessor* processor = VelkProcessor::takeNewestOnThisThread();
+        if (handle == nullptr || processor == nullptr)
+        {
+            if (handle != nullptr)
+                framework().cleanup(handle);
+            return nullptr;
+        }
+        auto in = describe(*processor, numbers);
+        framework().connect_port(handle, in->inputPort, in->input.sequence());
+        in->input.fill(nullptr, 0, 0, 0, in->urids, nullptr);
+        states[slot] = in.release();
+        handles[slot].store(handle, std::memory_order_release);
+        if (slot + 1 > slotsInUse.load())
+            slotsInUse.store(slot + 1, std::memory_order_release);
         processor->announceParameters();
+        return handle;
     }
-    return handle;
+    catch (const std::exception&)
+    {
+        if (handle != nullptr && handles[slot].load() != handle)
+            framework().cleanup(handle);
+        return nullptr;
+    }
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data)
 {
-    if (auto* instance = find(handle); instance != nullptr && port == instance->inputPort)
-        instance->input.store(static_cast<const LV2_Atom_Sequence*>(data));
+    auto* in = find(handle);
+    if (in != nullptr)
+    {
+        if (port == in->inputPort)
+        {
+            in->hostInput = static_cast<const LV2_Atom_Sequence*>(data);
+            return;
+        }
+        if (port == in->outputPort)
+            in->hostOutput = static_cast<LV2_Atom_Sequence*>(data);
+        else if (port < in->audio.size())
+            in->audio[port] = static_cast<float*>(data);
+    }
     framework().connect_port(handle, port, data);
 }
 
-// Answers the patch:Get messages of one cycle's input.
-void answerGets(Instance& instance)
+// Tells the wrapper the values the cycle's patch:Get messages asked for.
+void answer(Instance& in, const Velk::Lv2::Requests& requests)
 {
-    const auto* input = instance.input.load();
-    if (input == nullptr)
+    if (requests.none())
         return;
-    for (const auto* event = lv2_atom_sequence_begin(&input->body);
-         !lv2_atom_sequence_is_end(&input->body, input->atom.size, event);
-         event = lv2_atom_sequence_next(event))
+    for (size_t row = 0; row < in.parameters.size(); ++row)
+        if (auto* p = in.parameters[row]; p != nullptr && requests[row])
+            p->sendValueChangedMessageToListeners(p->getValue());
+}
+
+// Appends the events of one piece's output to the host's, re-timed from the
+// piece's start, while they fit in the host's buffer (whose size, as the
+// wrapper reads it, includes the atom's header).
+void append(const LV2_Atom_Sequence& piece, LV2_Atom_Sequence& host, uint32_t hostSize, uint32_t start)
+{
+    const auto* body = reinterpret_cast<const uint8_t*>(&piece.body);
+    const uint64_t size = piece.atom.size;
+    for (uint64_t p = sizeof(LV2_Atom_Sequence_Body); p + sizeof(LV2_Atom_Event) <= size;)
     {
-        if ((event->body.type != instance.object && event->body.type != instance.blank) ||
-            event->body.size < sizeof(LV2_Atom_Object_Body))
-            continue;
-        const auto* message = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-        if (message->body.otype != instance.get)
-            continue;
-        const LV2_Atom* subject = nullptr;
-        const LV2_Atom* property = nullptr;
-        lv2_atom_object_get(message, instance.subject, &subject, instance.property, &property, 0);
-        const auto uridOf = [&instance](const LV2_Atom* a) {
-            return a != nullptr && a->type == instance.urid ? reinterpret_cast<const LV2_Atom_URID*>(a)->body
-                                                            : 0;
-        };
-        if (subject != nullptr && uridOf(subject) != instance.plugin)
-            continue;
-        if (property == nullptr)
-        {
-            instance.processor->announceParameters();
-            continue;
-        }
-        const LV2_URID wanted = uridOf(property);
-        for (int row = 0; row < Velk::numParams; ++row)
-            if (wanted != 0 && instance.rows[(size_t)row] == wanted)
-                instance.processor->announceParameters(row);
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + p);
+        const uint64_t length = sizeof(LV2_Atom_Event) + uint64_t{event->body.size};
+        const uint64_t room = (length + 7) & ~uint64_t{7};
+        if (p + length > size || sizeof(LV2_Atom) + host.atom.size + room > hostSize)
+            return;
+        auto* out = reinterpret_cast<uint8_t*>(&host.body) + host.atom.size;
+        std::memcpy(out, event, (size_t)length);
+        reinterpret_cast<LV2_Atom_Event*>(out)->time.frames = event->time.frames + start;
+        host.atom.size += (uint32_t)room;
+        p += room;
     }
+}
+
+// A cycle longer than the block length, in pieces of it: the wrapper's audio
+// and MIDI buffers were sized for one piece.
+void runInPieces(LV2_Handle handle, Instance& in, uint32_t frames)
+{
+    auto* pieceOutput = reinterpret_cast<LV2_Atom_Sequence*>(in.output.data());
+    const auto pieceSize = (uint32_t)(in.output.size() * sizeof(uint64_t));
+    const uint32_t hostSize = in.hostOutput != nullptr ? in.hostOutput->atom.size : 0;
+    const bool toHost = hostSize >= sizeof(LV2_Atom_Sequence);
+    if (toHost)
+    {
+        in.hostOutput->atom.type = in.urids.sequence;
+        in.hostOutput->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        in.hostOutput->body = {0, 0};
+    }
+    framework().connect_port(handle, in.outputPort, pieceOutput);
+    for (uint32_t start = 0; start < frames; start += in.maxBlock)
+    {
+        const uint32_t length = std::min(in.maxBlock, frames - start);
+        Velk::Lv2::Requests requests;
+        in.input.fill(in.hostInput, frames, start, length, in.urids, start == 0 ? &requests : nullptr);
+        answer(in, requests);
+        for (uint32_t port = 0; port < in.audio.size(); ++port)
+            if (in.audio[port] != nullptr)
+                framework().connect_port(handle, port, in.audio[port] + start);
+        pieceOutput->atom = {pieceSize, 0};
+        framework().run(handle, length);
+        if (toHost)
+            append(*pieceOutput, *in.hostOutput, hostSize, start);
+    }
+    for (uint32_t port = 0; port < in.audio.size(); ++port)
+        framework().connect_port(handle, port, in.audio[port]);
+    framework().connect_port(handle, in.outputPort, in.hostOutput);
 }
 
 void run(LV2_Handle handle, uint32_t frames)
 {
-    if (auto* instance = find(handle))
-        answerGets(*instance);
+    auto* in = find(handle);
+    if (in == nullptr)
+        return;
+    if (frames > in->maxBlock)
+    {
+        runInPieces(handle, *in, frames);
+        return;
+    }
+    Velk::Lv2::Requests requests;
+    in->input.fill(in->hostInput, frames, 0, frames, in->urids, &requests);
+    answer(*in, requests);
     framework().run(handle, frames);
 }
 
 void cleanup(LV2_Handle handle)
 {
+    const std::lock_guard<std::mutex> lock(lifeLock);
+    std::unique_ptr<Instance> state;
     for (size_t i = 0; i < numSlots; ++i)
-    {
-        LV2_Handle expected = handle;
-        if (handles[i].compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+        if (handles[i].load() == handle)
+        {
+            handles[i].store(nullptr, std::memory_order_release);
+            state.reset(states[i]);
+            states[i] = nullptr;
             break;
-    }
+        }
     framework().cleanup(handle);
 }
 
@@ -187,8 +279,8 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
                          uint32_t flags, const LV2_Feature* const* features)
 {
     const auto status = frameworkState()->restore(handle, retrieve, state, flags, features);
-    if (auto* instance = find(handle))
-        instance->processor->announceParameters();
+    if (auto* in = find(handle))
+        in->processor->announceParameters();
     return status;
 }
 

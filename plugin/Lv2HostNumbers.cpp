@@ -1,0 +1,106 @@
+#include "plugin/Lv2HostNumbers.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace Velk::Lv2
+{
+namespace
+{
+const void* featureData(const LV2_Feature* const* features, const char* uri)
+{
+    for (auto f = features; *f != nullptr; ++f)
+        if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0)
+            return (*f)->data;
+    return nullptr;
+}
+
+// An option's number, read as the framework reads it: its numeric types at
+// their exact sizes.
+std::optional<double> numberOf(const LV2_Options_Option& o, const LV2_URID_Map& map)
+{
+    const auto id = [&map](const char* uri) { return map.map(map.handle, uri); };
+    if (o.value == nullptr)
+        return std::nullopt;
+    if ((o.type == id(LV2_ATOM__Int) || o.type == id(LV2_ATOM__Bool)) && o.size == sizeof(int32_t))
+    {
+        int32_t v;
+        std::memcpy(&v, o.value, sizeof v);
+        return v;
+    }
+    if (o.type == id(LV2_ATOM__Long) && o.size == sizeof(int64_t))
+    {
+        int64_t v;
+        std::memcpy(&v, o.value, sizeof v);
+        return (double)v;
+    }
+    if (o.type == id(LV2_ATOM__Float) && o.size == sizeof(float))
+    {
+        float v;
+        std::memcpy(&v, o.value, sizeof v);
+        return v;
+    }
+    if (o.type == id(LV2_ATOM__Double) && o.size == sizeof(double))
+    {
+        double v;
+        std::memcpy(&v, o.value, sizeof v);
+        return v;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+bool HostNumbers::read(double hostRate, const LV2_Feature* const* hostFeatures)
+{
+    // A rate that is no number gives no clock to prepare for: the host is
+    // told so, rather than getting an instance that plays at a guessed rate.
+    if (hostFeatures == nullptr || std::isnan(hostRate))
+        return false;
+    map = static_cast<const LV2_URID_Map*>(featureData(hostFeatures, LV2_URID__map));
+    const auto* hostOptions =
+        static_cast<const LV2_Options_Option*>(featureData(hostFeatures, LV2_OPTIONS__options));
+    if (map == nullptr || hostOptions == nullptr)
+        return false;
+    rate = std::clamp(hostRate, lowestRate, highestRate);
+
+    const LV2_URID blockKey = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+    const LV2_URID sequenceKey = map->map(map->handle, LV2_BUF_SIZE__sequenceSize);
+    std::optional<double> block, sequence;
+    options.clear();
+    // The options end where the framework's reading of them ends.
+    for (auto o = hostOptions; o->value != nullptr; ++o)
+    {
+        if (o->key == blockKey && !block)
+            block = numberOf(*o, *map);
+        if (o->key == sequenceKey && !sequence)
+            sequence = numberOf(*o, *map);
+        if (o->key != blockKey)
+            options.push_back(*o);
+    }
+    if (!block || std::isnan(*block))
+        return false;
+    maxBlock = (int32_t)std::clamp(*block, (double)shortestBlock, (double)longestBlock);
+    sequenceSize =
+        sequence && !std::isnan(*sequence)
+            ? (size_t)std::clamp(*sequence, (double)smallestSequenceSize, (double)largestSequenceSize)
+            : defaultSequenceSize;
+
+    options.push_back({LV2_OPTIONS_INSTANCE, 0, blockKey, sizeof(int32_t),
+                       map->map(map->handle, LV2_ATOM__Int), &maxBlock});
+    options.push_back({});
+    optionsFeature = {LV2_OPTIONS__options, options.data()};
+    list.clear();
+    // The framework compares every feature's URI: one without is left out.
+    for (auto f = hostFeatures; *f != nullptr; ++f)
+        if ((*f)->URI != nullptr && std::strcmp((*f)->URI, LV2_OPTIONS__options) != 0)
+            list.push_back(*f);
+    list.push_back(&optionsFeature);
+    list.push_back(nullptr);
+    return true;
+}
+} // namespace Velk::Lv2

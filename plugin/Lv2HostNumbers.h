@@ -1,0 +1,43 @@
+// The numbers a host hands over at instantiation, brought within what the
+// instrument supports before the framework's wrapper sees them: it sizes its
+// buffers from the block length and prepares the processor at the rate.
+// Outside the supported range an instance is prepared as at its nearest end.
+#pragma once
+
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Velk::Lv2
+{
+constexpr double lowestRate = 1.0, highestRate = 768000.0;
+constexpr int32_t shortestBlock = 1, longestBlock = 65536;
+// The input copy's size where the host declares none, and its bounds.
+constexpr size_t defaultSequenceSize = 65536, smallestSequenceSize = 16384, largestSequenceSize = 1 << 20;
+
+class HostNumbers
+{
+public:
+    // False where nothing can be prepared: no URID map, no options, no block
+    // length the framework can read, or a rate that is no number.
+    bool read(double hostRate, const LV2_Feature* const* hostFeatures);
+
+    double rate = 0.0;
+    int32_t maxBlock = 0;
+    size_t sequenceSize = 0;
+    const LV2_URID_Map* map = nullptr;
+
+    // The host's features with the options holding the clamped block length;
+    // valid while this object lives and is not read again.
+    const LV2_Feature* const* features() const { return list.data(); }
+
+private:
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature optionsFeature{};
+    std::vector<const LV2_Feature*> list;
+};
+} // namespace Velk::Lv2

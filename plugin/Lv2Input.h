@@ -1,0 +1,62 @@
+// The LV2 input sequence as the host hands it over, checked and copied into a
+// buffer of the instance's own before the framework's wrapper reads it. Every
+// size is checked against what holds it, in 64-bit arithmetic; what fails is
+// dropped, and only what the wrapper acts on is copied: MIDI it can read,
+// patch:Set messages it can apply, time positions. patch:Get messages are
+// gathered instead of copied. Nothing here allocates after allocate().
+#pragma once
+
+#include <lv2/atom/atom.h>
+#include <lv2/urid/urid.h>
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Velk::Lv2
+{
+constexpr int maxRows = 128;
+
+struct Urids
+{
+    LV2_URID sequence = 0, frameTime = 0, object = 0, blank = 0, urid = 0, midiEvent = 0;
+    LV2_URID atomBool = 0, atomInt = 0, atomLong = 0, atomFloat = 0, atomDouble = 0;
+    LV2_URID get = 0, set = 0, subject = 0, property = 0, value = 0, position = 0, plugin = 0;
+    // The parameters' URIDs, by row.
+    const LV2_URID* rows = nullptr;
+    int numRows = 0;
+
+    void map(const LV2_URID_Map& map, const char* pluginUri);
+};
+
+// The rows whose values a cycle's patch:Get messages ask for.
+using Requests = std::bitset<maxRows>;
+
+class InputCopy
+{
+public:
+    // The framework's MIDI buffer holds this many bytes without growing, at
+    // 6 bytes per event besides its data.
+    static constexpr uint32_t midiBytes = 8192;
+
+    // Room for a sequence of `capacity` bytes (at least the header's).
+    void allocate(size_t capacity);
+
+    // Copies the events of `host` (a cycle of `frames` frames) that fall in
+    // the `length` frames from `start`, re-timed from `start`; events before
+    // the cycle belong to its first frame, events after it to its last. When
+    // `requests` is given, the patch:Get messages' rows are added to it.
+    // Where the copy or the framework's MIDI buffer would be full, note-offs,
+    // sustain releases and all-notes-off / all-sound-off go first, the rest
+    // in order while room remains.
+    void fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
+              const Urids& urids, Requests* requests);
+
+    LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*>(storage.data()); }
+    size_t capacity() const { return storage.size() * sizeof(uint64_t); }
+
+private:
+    std::vector<uint64_t> storage; // 64-bit words: events stay 8-byte aligned
+};
+} // namespace Velk::Lv2
