@@ -8,17 +8,19 @@
 //    (Lv2Input), so that nothing the wrapper reads lies outside the host's
 //    data and its MIDI buffer never grows;
 //  - runs a cycle longer than the block length in pieces of it, whose buffers
-//    the wrapper sized at instantiation;
+//    the wrapper sized at instantiation, and keeps the wrapper's run from
+//    growing its buffers (Lv2Framework);
 //  - has the processor announce its values (which the wrapper sends as
 //    patch:Set on the next run) after instantiation, after each state restore
 //    and for a cycle's patch:Get messages, each row at most once a cycle: the
 //    wrapper sends a value only when it changes, so a host would otherwise
 //    see none.
-// The framework's descriptor is compiled under another name (see the root
-// CMakeLists.txt); its handle is the one hosts keep, so its state, UI and
+// The framework's descriptor is compiled under another name (Lv2Framework);
+// its handle is the one hosts keep, so its state, UI and
 // instance access work unchanged.
 #include "core/Params.h"
 #include "core/PluginProcessor.h"
+#include "plugin/Lv2Framework.h"
 #include "plugin/Lv2HostNumbers.h"
 #include "plugin/Lv2Input.h"
 
@@ -36,8 +38,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <memory>
 #include <mutex>
 #include <vector>
-
-extern "C" const LV2_Descriptor* velkFrameworkLv2Descriptor(uint32_t index);
 
 namespace
 {
@@ -105,7 +105,9 @@ std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::Ho
     in->urids.map(map, JucePlugin_LV2URI);
     in->urids.rows = in->rows.data();
     in->urids.numRows = Velk::numParams;
-    in->input.allocate(numbers.sequenceSize);
+    // No more MIDI a piece than the processor takes in a block, so that its
+    // cap never meets a release.
+    in->input.allocate(numbers.sequenceSize, VelkProcessor::maxEventsPerBlock);
     in->output.assign(numbers.sequenceSize / sizeof(uint64_t), 0);
     return in;
 }
@@ -138,6 +140,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
             return nullptr;
         }
         auto in = describe(*processor, numbers);
+        Velk::Lv2::reserveMidi(handle, in->input.midiBytes());
         framework().connect_port(handle, in->inputPort, in->input.sequence());
         in->input.fill(nullptr, 0, 0, 0, in->urids, nullptr);
         states[slot] = in.release();
@@ -230,6 +233,7 @@ void runInPieces(LV2_Handle handle, Instance& in, uint32_t frames)
             if (in.audio[port] != nullptr)
                 framework().connect_port(handle, port, in.audio[port] + start);
         pieceOutput->atom = {pieceSize, 0};
+        Velk::Lv2::setLength(handle, length);
         framework().run(handle, length);
         if (toHost)
             append(*pieceOutput, *in.hostOutput, hostSize, start);
@@ -252,6 +256,7 @@ void run(LV2_Handle handle, uint32_t frames)
     Velk::Lv2::Requests requests;
     in->input.fill(in->hostInput, frames, 0, frames, in->urids, &requests);
     answer(*in, requests);
+    Velk::Lv2::setLength(handle, frames);
     framework().run(handle, frames);
 }
 

@@ -221,10 +221,12 @@ template <typename F> void forEachEvent(const LV2_Atom_Sequence* host, const Uri
 {
     if (host == nullptr)
         return;
+    // The sequence's own header only once its size says it is there.
     LV2_Atom_Sequence head;
-    std::memcpy(&head, host, sizeof head);
+    std::memcpy(&head.atom, &host->atom, sizeof head.atom);
     if (head.atom.type != u.sequence || head.atom.size < sequenceHeader)
         return;
+    std::memcpy(&head.body, &host->body, sizeof head.body);
     // Times in any other unit than frames mean nothing here: the cycle's start.
     const bool inFrames = head.body.unit == 0 || head.body.unit == u.frameTime;
     const auto* body = reinterpret_cast<const uint8_t*>(&host->body);
@@ -252,6 +254,7 @@ template <typename F> void forEachEvent(const LV2_Atom_Sequence* host, const Uri
     }
 }
 
+// Bytes of the copy, and MIDI messages.
 struct Room
 {
     uint64_t sequence = 0, midi = 0;
@@ -259,12 +262,13 @@ struct Room
 
 Room roomFor(const Event& e)
 {
-    return {eventHeader + padded(e.size), e.kind == Kind::midi ? 6 + uint64_t{e.size} : 0};
+    return {eventHeader + padded(e.size), e.kind == Kind::midi ? 1u : 0u};
 }
 } // namespace
 
-void InputCopy::allocate(size_t capacity)
+void InputCopy::allocate(size_t capacity, uint32_t maxMidiMessages)
 {
+    maxMidi = maxMidiMessages;
     storage.assign(std::max<size_t>(capacity, sizeof(LV2_Atom_Sequence)) / sizeof(uint64_t), 0);
 }
 
@@ -318,7 +322,7 @@ void InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t st
     if (all.sequence == 0)
         return;
 
-    const Room total{capacity() - sizeof(LV2_Atom_Sequence), midiBytes};
+    const Room total{capacity() - sizeof(LV2_Atom_Sequence), maxMidi};
     const bool roomy = all.sequence <= total.sequence && all.midi <= total.midi;
     // The others share what the releases leave.
     const Room others{total.sequence - std::min(releases.sequence, total.sequence),

@@ -36,18 +36,20 @@ using Requests = std::bitset<maxRows>;
 class InputCopy
 {
 public:
-    // The framework's MIDI buffer holds this many bytes without growing, at
-    // 6 bytes per event besides its data.
-    static constexpr uint32_t midiBytes = 8192;
+    // Room for a sequence of `capacity` bytes (at least the header's), of
+    // which at most `maxMidi` MIDI messages a piece.
+    void allocate(size_t capacity, uint32_t maxMidi);
 
-    // Room for a sequence of `capacity` bytes (at least the header's).
-    void allocate(size_t capacity);
+    // What the framework's MIDI buffer needs for a piece: no message copied
+    // is longer than 3 bytes, and it keeps 6 more for each.
+    size_t midiBytes() const { return size_t{maxMidi} * (6 + 3); }
 
     // Copies the events of `host` (a cycle of `frames` frames) that fall in
     // the `length` frames from `start`, re-timed from `start`; events before
     // the cycle belong to its first frame, events after it to its last. When
     // `requests` is given, the patch:Get messages' rows are added to it.
-    // Where the copy or the framework's MIDI buffer would be full, note-offs,
+    // Where the copy would be full, or hold more MIDI messages than allowed
+    // (the processor takes no more in a block), note-offs,
     // sustain releases and all-notes-off / all-sound-off go first, the rest
     // in order while room remains.
     void fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
@@ -58,5 +60,6 @@ public:
 
 private:
     std::vector<uint64_t> storage; // 64-bit words: events stay 8-byte aligned
+    uint32_t maxMidi = 0;
 };
 } // namespace Velk::Lv2

@@ -1,0 +1,43 @@
+// The framework's LV2 wrapper, compiled here under another name so that the
+// descriptor of Lv2Entry.cpp stands in front of it, with the two reaches into
+// it that keep its run from allocating. Its run sets its audio buffer's
+// length to each cycle's while keeping the content, and that reallocates
+// whenever a cycle is longer than the one before, however much room the
+// buffer has; and its MIDI buffer holds only 8 KiB without growing.
+#include "plugin/Lv2Framework.h"
+
+#define lv2_descriptor velkFrameworkLv2Descriptor
+#include <juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp>
+#undef lv2_descriptor
+
+namespace
+{
+using Wrapper = juce::lv2_client::LV2PluginInstance;
+
+// The wrapper's buffers are private; naming them in an explicit
+// instantiation is the one way in that the language allows.
+juce::AudioBuffer<float>& audioOf(Wrapper&);
+juce::MidiBuffer& midiOf(Wrapper&);
+
+template <juce::AudioBuffer<float> Wrapper::*audio, juce::MidiBuffer Wrapper::*midi> struct Buffers
+{
+    friend juce::AudioBuffer<float>& audioOf(Wrapper& w) { return w.*audio; }
+    friend juce::MidiBuffer& midiOf(Wrapper& w) { return w.*midi; }
+};
+template struct Buffers<&Wrapper::audio, &Wrapper::midi>;
+} // namespace
+
+namespace Velk::Lv2
+{
+void reserveMidi(LV2_Handle handle, size_t bytes)
+{
+    midiOf(*static_cast<Wrapper*>(handle)).ensureSize(bytes);
+}
+
+void setLength(LV2_Handle handle, uint32_t frames)
+{
+    auto& audio = audioOf(*static_cast<Wrapper*>(handle));
+    if (audio.getNumSamples() != (int)frames)
+        audio.setSize(audio.getNumChannels(), (int)frames, false, false, true);
+}
+} // namespace Velk::Lv2

@@ -1,0 +1,721 @@
+// A hostile LV2 host: loads the bundle's library, calls its descriptor with a
+// URID map of its own and atom sequences filled by hand in heap buffers of
+// exactly the size they claim, so that a sanitizer sees any read past them.
+// Malformed input must be dropped without changing anything, absurd host
+// numbers must instantiate or be refused, and a note must still sound.
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const char* const pluginUri = "https://velk.invalid/plugins/velk";
+constexpr uint32_t numAudio = 2, inputPort = 2, outputPort = 3, numPorts = 7;
+constexpr size_t numParams = 82;
+constexpr uint32_t outputSize = 1 << 16;
+
+// ---------------------------------------------------------------------------
+// URIDs, shared by every instance and thread
+
+class Urids
+{
+public:
+    Urids()
+    {
+        feature.handle = this;
+        feature.map = [](LV2_URID_Map_Handle h, const char* uri) { return static_cast<Urids*>(h)->id(uri); };
+    }
+
+    LV2_URID id(const char* uri)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        auto [it, added] = ids.emplace(uri, (LV2_URID)(ids.size() + 1));
+        if (added)
+            uris.push_back(uri);
+        return it->second;
+    }
+
+    std::string uri(LV2_URID id)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return id >= 1 && id <= uris.size() ? uris[id - 1] : std::string();
+    }
+
+    LV2_URID_Map feature{};
+
+private:
+    std::mutex mutex;
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris;
+};
+
+Urids& urids()
+{
+    static Urids u;
+    return u;
+}
+
+LV2_URID id(const char* uri)
+{
+    return urids().id(uri);
+}
+
+const LV2_Descriptor& descriptor()
+{
+    static const LV2_Descriptor* d = []
+    {
+        void* library = dlopen(VELK_LV2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return (const LV2_Descriptor*)nullptr;
+        auto entry = reinterpret_cast<LV2_Descriptor_Function>(dlsym(library, "lv2_descriptor"));
+        return entry != nullptr ? entry(0) : nullptr;
+    }();
+    if (d == nullptr)
+        std::abort();
+    return *d;
+}
+
+// ---------------------------------------------------------------------------
+// Atoms by hand
+
+void put(std::vector<uint8_t>& bytes, const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), p, p + size);
+}
+
+template <typename T> void put(std::vector<uint8_t>& bytes, T value)
+{
+    put(bytes, &value, sizeof value);
+}
+
+void pad(std::vector<uint8_t>& bytes)
+{
+    while (bytes.size() % 8 != 0)
+        bytes.push_back(0);
+}
+
+// An object's body: id, type, then properties.
+struct Object
+{
+    explicit Object(const char* type)
+    {
+        put<uint32_t>(body, 0);
+        put<uint32_t>(body, id(type));
+    }
+
+    // A property whose value claims `size` bytes, of which `data` holds
+    // what is really there.
+    Object& property(LV2_URID key, LV2_URID type, std::vector<uint8_t> data,
+                     std::optional<uint32_t> size = {})
+    {
+        put<uint32_t>(body, key);
+        put<uint32_t>(body, 0);
+        put<uint32_t>(body, size.value_or((uint32_t)data.size()));
+        put<uint32_t>(body, type);
+        put(body, data.data(), data.size());
+        pad(body);
+        return *this;
+    }
+
+    Object& urid(const char* key, LV2_URID value)
+    {
+        std::vector<uint8_t> v;
+        put(v, value);
+        return property(id(key), id(LV2_ATOM__URID), v);
+    }
+
+    Object& number(const char* key, float value)
+    {
+        std::vector<uint8_t> v;
+        put(v, value);
+        return property(id(key), id(LV2_ATOM__Float), v);
+    }
+
+    std::vector<uint8_t> body;
+};
+
+// A sequence image: the atom's header, the sequence's, then events. The
+// buffer handed to the plug-in ends where the atom's size says it ends.
+struct Sequence
+{
+    explicit Sequence(const char* type = LV2_ATOM__Sequence)
+    {
+        put<uint32_t>(bytes, 0);
+        put<uint32_t>(bytes, id(type));
+        put<uint32_t>(bytes, 0);
+        put<uint32_t>(bytes, 0);
+    }
+
+    // An event whose body claims `size` bytes, of which `data` holds what is
+    // really there.
+    Sequence& event(int64_t time, LV2_URID type, const std::vector<uint8_t>& data,
+                    std::optional<uint32_t> size = {})
+    {
+        put(bytes, time);
+        put<uint32_t>(bytes, size.value_or((uint32_t)data.size()));
+        put<uint32_t>(bytes, type);
+        put(bytes, data.data(), data.size());
+        pad(bytes);
+        return *this;
+    }
+
+    Sequence& object(int64_t time, const Object& o, std::optional<uint32_t> size = {})
+    {
+        return event(time, id(LV2_ATOM__Object), o.body, size);
+    }
+
+    Sequence& midi(int64_t time, std::vector<uint8_t> data, std::optional<uint32_t> size = {})
+    {
+        return event(time, id(LV2_MIDI__MidiEvent), data, size);
+    }
+
+    // Bytes that belong to no whole event.
+    Sequence& raw(const std::vector<uint8_t>& data)
+    {
+        put(bytes, data.data(), data.size());
+        return *this;
+    }
+
+    // The buffer, cut `cut` bytes short of what was written.
+    std::unique_ptr<uint8_t[]> buffer(size_t cut = 0) const
+    {
+        const size_t size = bytes.size() - cut;
+        auto b = std::make_unique<uint8_t[]>(size);
+        std::memcpy(b.get(), bytes.data(), size);
+        const auto claimed = (uint32_t)(size - sizeof(LV2_Atom));
+        std::memcpy(b.get(), &claimed, sizeof claimed);
+        return b;
+    }
+
+    size_t size() const { return bytes.size(); }
+
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> bytesOf(std::initializer_list<uint8_t> list)
+{
+    return list;
+}
+
+Object getAll()
+{
+    return Object(LV2_PATCH__Get);
+}
+
+// ---------------------------------------------------------------------------
+// One instance
+
+// How the host gives the block length: its type and bytes, or none.
+struct BlockLength
+{
+    const char* type = nullptr;
+    std::vector<uint8_t> bytes;
+
+    static BlockLength ofInt(int32_t v) { return {LV2_ATOM__Int, bytesFrom(v)}; }
+    static BlockLength ofLong(int64_t v) { return {LV2_ATOM__Long, bytesFrom(v)}; }
+    static BlockLength ofDouble(double v) { return {LV2_ATOM__Double, bytesFrom(v)}; }
+
+    template <typename T> static std::vector<uint8_t> bytesFrom(T v)
+    {
+        std::vector<uint8_t> b;
+        put(b, v);
+        return b;
+    }
+};
+
+struct Cycle
+{
+    std::vector<float> left, right;
+    // patch:Set messages the plug-in sent: value by property.
+    std::map<LV2_URID, float> values;
+    int sets = 0;
+    long allocations = 0; // made while the plug-in ran
+};
+
+class Plugin
+{
+public:
+    Plugin(double rate, const BlockLength& block, uint32_t sequenceSize = 0)
+    {
+        const LV2_URID intType = id(LV2_ATOM__Int);
+        if (block.type != nullptr)
+            options.push_back({LV2_OPTIONS_INSTANCE, 0, id(LV2_BUF_SIZE__maxBlockLength),
+                               (uint32_t)block.bytes.size(), id(block.type), block.bytes.data()});
+        if (sequenceSize > 0)
+            options.push_back({LV2_OPTIONS_INSTANCE, 0, id(LV2_BUF_SIZE__sequenceSize), sizeof(int32_t),
+                               intType, &sequence});
+        options.push_back({});
+        sequence = (int32_t)sequenceSize;
+        mapFeature = {LV2_URID__map, &urids().feature};
+        optionsFeature = {LV2_OPTIONS__options, options.data()};
+        boundedFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
+        const LV2_Feature* features[] = {&mapFeature, &optionsFeature, &boundedFeature, nullptr};
+        handle = descriptor().instantiate(&descriptor(), rate, "/nonexistent/", features);
+        if (handle == nullptr)
+            return;
+        output = std::make_unique<uint64_t[]>(outputSize / sizeof(uint64_t));
+        for (uint32_t port = numAudio + 2; port < numPorts; ++port)
+            descriptor().connect_port(handle, port, &controls[port]);
+        descriptor().connect_port(handle, outputPort, output.get());
+        descriptor().activate(handle);
+    }
+
+    ~Plugin()
+    {
+        if (handle != nullptr)
+        {
+            descriptor().deactivate(handle);
+            descriptor().cleanup(handle);
+        }
+    }
+
+    bool ok() const { return handle != nullptr; }
+
+    // One cycle of `frames` with `input` (cut short by `cut` bytes) as the
+    // event input.
+    Cycle run(uint32_t frames, const Sequence& input = Sequence(), size_t cut = 0)
+    {
+        Cycle c;
+        c.left.assign(frames, 0.0f);
+        c.right.assign(frames, 0.0f);
+        descriptor().connect_port(handle, 0, c.left.data());
+        descriptor().connect_port(handle, 1, c.right.data());
+        auto in = input.buffer(cut);
+        descriptor().connect_port(handle, inputPort, in.get());
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(output.get());
+        out->atom.size = outputSize - sizeof(LV2_Atom);
+        out->atom.type = 0;
+        {
+            AllocationCounter::Scope heap;
+            descriptor().run(handle, frames);
+            c.allocations = heap.count();
+        }
+        readSets(*out, c);
+        return c;
+    }
+
+    // Every parameter's value, as the plug-in answers a patch:Get for all.
+    std::map<LV2_URID, float> values() { return run(64, Sequence().object(0, getAll())).values; }
+
+private:
+    static void readSets(const LV2_Atom_Sequence& out, Cycle& c)
+    {
+        const auto* body = reinterpret_cast<const uint8_t*>(&out.body);
+        for (uint64_t p = sizeof(LV2_Atom_Sequence_Body); p + sizeof(LV2_Atom_Event) <= out.atom.size;)
+        {
+            LV2_Atom_Event e;
+            std::memcpy(&e, body + p, sizeof e);
+            const uint8_t* o = body + p + sizeof e;
+            uint32_t otype = 0;
+            if (e.body.type == id(LV2_ATOM__Object) && e.body.size >= 8)
+                std::memcpy(&otype, o + 4, 4);
+            if (otype == id(LV2_PATCH__Set))
+            {
+                ++c.sets;
+                LV2_URID property = 0;
+                float value = 0;
+                for (uint32_t q = 8; q + 16 <= e.body.size;)
+                {
+                    uint32_t key, size, type;
+                    std::memcpy(&key, o + q, 4);
+                    std::memcpy(&size, o + q + 8, 4);
+                    std::memcpy(&type, o + q + 12, 4);
+                    if (key == id(LV2_PATCH__property) && type == id(LV2_ATOM__URID))
+                        std::memcpy(&property, o + q + 16, 4);
+                    if (key == id(LV2_PATCH__value) && type == id(LV2_ATOM__Float))
+                        std::memcpy(&value, o + q + 16, 4);
+                    q += 16 + ((size + 7) & ~7u);
+                }
+                c.values[property] = value;
+            }
+            p += sizeof e + ((e.body.size + 7) & ~7u);
+        }
+    }
+
+    std::vector<LV2_Options_Option> options;
+    int32_t sequence = 0;
+    LV2_Feature mapFeature{}, optionsFeature{}, boundedFeature{};
+    LV2_Handle handle = nullptr;
+    std::unique_ptr<uint64_t[]> output;
+    float controls[numPorts] = {0, 0, 0, 0, 0, 0, 1};
+};
+
+struct Level
+{
+    float peak = 0;
+    bool finite = true;
+};
+
+Level levelOf(const Cycle& c, size_t from = 0, size_t to = SIZE_MAX)
+{
+    Level l;
+    for (const auto* channel : {&c.left, &c.right})
+    {
+        const size_t end = std::min(to, channel->size());
+        for (size_t i = std::min(from, end); i < end; ++i)
+        {
+            l.finite = l.finite && std::isfinite((*channel)[i]);
+            l.peak = std::max(l.peak, std::abs((*channel)[i]));
+        }
+    }
+    return l;
+}
+
+// Plays a note for `cycles` cycles of `frames` and returns the loudest
+// sample; fails where a sample is not finite or past +-1.
+float playNote(Plugin& p, uint32_t frames, int cycles)
+{
+    float peak = 0;
+    for (int k = 0; k < cycles; ++k)
+    {
+        Sequence in;
+        if (k == 0)
+            in.midi(0, bytesOf({0x90, 60, 100}));
+        const Level l = levelOf(p.run(frames, in));
+        EXPECT_TRUE(l.finite);
+        EXPECT_LE(l.peak, 1.0f);
+        peak = std::max(peak, l.peak);
+    }
+    p.run(frames, Sequence().midi(0, bytesOf({0x80, 60, 0})));
+    return peak;
+}
+
+constexpr float audible = 1e-3f;
+
+// A parameter that a patch:Set of a huge value changes, and that value: what
+// the malformed messages aim at, so that an applied one would show.
+struct Target
+{
+    LV2_URID property = 0;
+    float changed = 0;
+};
+
+Target target()
+{
+    static const Target t = []
+    {
+        Target found;
+        Plugin p(48000, BlockLength::ofInt(512));
+        const auto before = p.values();
+        for (const auto& [property, value] : before)
+        {
+            Object set(LV2_PATCH__Set);
+            set.urid(LV2_PATCH__property, property).number(LV2_PATCH__value, 1e9f);
+            p.run(64, Sequence().object(0, set));
+            const float after = p.values()[property];
+            if (after != value)
+                return Target{property, after};
+        }
+        return found;
+    }();
+    return t;
+}
+
+Object setOf(LV2_URID property)
+{
+    Object set(LV2_PATCH__Set);
+    set.urid(LV2_PATCH__property, property);
+    return set;
+}
+
+struct Malformed
+{
+    const char* name;
+    Sequence input;
+    size_t cut = 0; // bytes of the image left out of the buffer
+};
+
+std::vector<Malformed> malformedInputs()
+{
+    const LV2_URID urid = id(LV2_ATOM__URID), property = id(LV2_PATCH__property);
+    const LV2_URID value = id(LV2_PATCH__value);
+    const Target t = target();
+    const auto huge = BlockLength::bytesFrom(1e9f);
+    std::vector<Malformed> cases;
+    cases.push_back({"a patch:Get claiming 2 GiB", Sequence().object(0, getAll(), 0x7FFFFFF8u)});
+    cases.push_back({"an event header cut off by the sequence's end",
+                     Sequence().midi(0, bytesOf({0x80, 60, 0})).raw(std::vector<uint8_t>(10, 0))});
+    cases.push_back({"an object larger than the sequence", Sequence().object(0, getAll(), 64)});
+    {
+        Object o(LV2_PATCH__Get);
+        o.body.resize(o.body.size() + 10, 0);
+        cases.push_back({"a property header cut off by its object's end", Sequence().object(0, o)});
+    }
+    {
+        Object o(LV2_PATCH__Get);
+        o.property(property, urid, BlockLength::bytesFrom(t.property), 64);
+        cases.push_back({"a property body past its object's end", Sequence().object(0, o)});
+    }
+    {
+        Object o(LV2_PATCH__Get);
+        o.property(property, urid, {});
+        cases.push_back({"a URID of size 0 last in an object", Sequence().object(0, o)});
+    }
+    cases.push_back(
+        {"a patch:Get in an atom that is not a Sequence", Sequence(LV2_ATOM__Chunk).object(0, getAll())});
+    cases.push_back({"a patch:Set without a value", Sequence().object(0, setOf(t.property))});
+    cases.push_back(
+        {"a patch:Set with a string value",
+         Sequence().object(
+             0, setOf(t.property).property(value, id(LV2_ATOM__String), bytesOf({'1', 'e', '9', 0})))});
+    cases.push_back({"a patch:Set with a float of 2 bytes",
+                     Sequence().object(0, setOf(t.property).property(value, id(LV2_ATOM__Float), {0, 0}))});
+    cases.push_back(
+        {"a patch:Set with a NaN value",
+         Sequence().object(
+             0, setOf(t.property).number(LV2_PATCH__value, std::numeric_limits<float>::quiet_NaN()))});
+    cases.push_back({"a patch:Set with a property of size 0",
+                     Sequence().object(0, Object(LV2_PATCH__Set)
+                                              .property(property, urid, {})
+                                              .property(value, id(LV2_ATOM__Float), huge))});
+    cases.push_back({"a patch:Set larger than the sequence",
+                     Sequence().object(0, setOf(t.property).number(LV2_PATCH__value, 1e9f), 4096)});
+    cases.push_back(
+        {"a short Object atom", Sequence().event(0, id(LV2_ATOM__Object), bytesOf({0, 0, 0, 0}))});
+    cases.push_back({"a MIDI event of size 0 last in the sequence", Sequence().midi(0, {})});
+    cases.push_back({"a MIDI event longer than the sequence", Sequence().midi(0, bytesOf({0x90}), 3)});
+    cases.push_back({"a sequence shorter than its own header", Sequence(), 4});
+    return cases;
+}
+
+TEST(Lv2HostileInput, MalformedEventsAreDroppedAndANoteStillSounds)
+{
+    ASSERT_NE(target().property, 0u) << "no parameter answered a patch:Set";
+    for (const auto& m : malformedInputs())
+    {
+        SCOPED_TRACE(m.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        ASSERT_TRUE(p.ok());
+        const auto before = p.values();
+        ASSERT_EQ(before.size(), numParams);
+        const Cycle bad = p.run(512, m.input, m.cut);
+        EXPECT_EQ(bad.sets, 0) << "answered a malformed patch:Get";
+        EXPECT_EQ(p.values(), before);
+        EXPECT_GT(playNote(p, 512, 8), audible);
+    }
+}
+
+TEST(Lv2HostileInput, AWellFormedSetStillApplies)
+{
+    const Target t = target();
+    ASSERT_NE(t.property, 0u);
+    Plugin p(48000, BlockLength::ofInt(512));
+    const float before = p.values()[t.property];
+    ASSERT_NE(before, t.changed);
+    p.run(64, Sequence().object(0, setOf(t.property).number(LV2_PATCH__value, 1e9f)));
+    EXPECT_EQ(p.values()[t.property], t.changed);
+}
+
+TEST(Lv2HostileInput, PatchGetsAreAnsweredOncePerParameterACycle)
+{
+    struct Case
+    {
+        const char* name;
+        int count;
+        bool all;
+        int expected;
+    };
+    const Case cases[] = {{"2000 for all", 2000, true, (int)numParams},
+                          {"300 for one", 300, false, 1},
+                          {"one for all", 1, true, (int)numParams}};
+    const LV2_URID one = target().property;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(64), 1 << 20);
+        p.run(64);
+        Sequence in;
+        for (int k = 0; k < c.count; ++k)
+            in.object(k % 64, c.all ? getAll() : getAll().urid(LV2_PATCH__property, one));
+        const Cycle answered = p.run(64, in);
+        EXPECT_EQ(answered.sets, c.expected);
+        EXPECT_EQ(answered.values.size(), (size_t)c.expected);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Host numbers
+
+TEST(Lv2HostNumbers, AnyRateAndBlockLengthInstantiatesOrIsRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double rate;
+        BlockLength block;
+        bool instantiates;
+        bool audible;
+    };
+    const Case cases[] = {
+        {"the lowest rate", 1.0, BlockLength::ofInt(512), true, false},
+        {"a rate of 0", 0.0, BlockLength::ofInt(512), true, false},
+        {"a negative rate", -44100.0, BlockLength::ofInt(512), true, false},
+        {"minus infinity", -inf, BlockLength::ofInt(512), true, false},
+        {"a rate that is no number", nan, BlockLength::ofInt(512), false, false},
+        {"the highest rate", 768000.0, BlockLength::ofInt(512), true, true},
+        {"a rate of 6e8", 6e8, BlockLength::ofInt(512), true, true},
+        {"a rate of 1e12", 1e12, BlockLength::ofInt(512), true, true},
+        {"an infinite rate", inf, BlockLength::ofInt(512), true, true},
+        {"the shortest block", 48000.0, BlockLength::ofInt(1), true, true},
+        {"a block of 0", 48000.0, BlockLength::ofInt(0), true, true},
+        {"a block of -5", 48000.0, BlockLength::ofInt(-5), true, true},
+        {"the longest block", 48000.0, BlockLength::ofInt(65536), true, true},
+        {"a block of INT_MAX", 48000.0, BlockLength::ofInt(INT_MAX), true, true},
+        {"a block of INT_MIN", 48000.0, BlockLength::ofInt(INT_MIN), true, true},
+        {"a block of 2^40 as a Long", 48000.0, BlockLength::ofLong(int64_t{1} << 40), true, true},
+        {"a block of 1e300 as a Double", 48000.0, BlockLength::ofDouble(1e300), true, true},
+        {"a block that is no number", 48000.0, BlockLength::ofDouble(nan), false, false},
+        {"a block of the wrong size", 48000.0, BlockLength{LV2_ATOM__Int, {1, 0}}, false, false},
+        {"no block length", 48000.0, BlockLength{}, false, false},
+        {"both ends beyond", 1e12, BlockLength::ofInt(INT_MAX), true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(c.rate, c.block);
+        ASSERT_EQ(p.ok(), c.instantiates);
+        if (!p.ok())
+            continue;
+        const float peak = playNote(p, 2048, 8);
+        if (c.audible)
+            EXPECT_GT(peak, audible);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cycles longer than the block length, and floods of events
+
+TEST(Lv2HostileInput, ACycleLongerThanTheBlockLengthPlaysInPiecesOnTime)
+{
+    Plugin p(48000, BlockLength::ofInt(64));
+    p.run(64);
+    p.run(1000); // anything the first long cycle sets up
+    Sequence in;
+    in.midi(700, bytesOf({0x90, 60, 100})).object(0, getAll());
+    const Cycle c = p.run(1000, in);
+    EXPECT_EQ(c.allocations, 0);
+    // Events act at the start of the processor's 32-frame steps.
+    EXPECT_LT(levelOf(c, 0, 700 - 32).peak, 1e-6f);
+    const Level late = levelOf(c, 700);
+    EXPECT_TRUE(late.finite);
+    EXPECT_GT(late.peak, audible);
+    EXPECT_LE(late.peak, 1.0f);
+    EXPECT_EQ(c.sets, (int)numParams);
+}
+
+TEST(Lv2HostileInput, CyclesOfChangingLengthsAllocateNothing)
+{
+    // Shorter and longer than the one before, and than the block length.
+    const uint32_t lengths[] = {64, 17, 64, 1, 63, 200, 64, 0, 129, 64};
+    Plugin p(48000, BlockLength::ofInt(64));
+    p.run(64);
+    for (const uint32_t frames : lengths)
+    {
+        SCOPED_TRACE(frames);
+        Sequence in;
+        in.midi(0, bytesOf({0x90, 60, 100})).midi(frames / 2, bytesOf({0x80, 60, 0})).object(0, getAll());
+        const Cycle c = p.run(frames, in);
+        EXPECT_EQ(c.allocations, 0);
+        EXPECT_EQ(c.sets, (int)numParams);
+        EXPECT_TRUE(levelOf(c).finite);
+    }
+}
+
+// Loudness of the last cycle after `seconds` of cycles with nothing in them.
+float levelAfter(Plugin& p, double seconds)
+{
+    float last = 0;
+    for (int k = 0; k < (int)(seconds * 48000 / 512); ++k)
+        last = levelOf(p.run(512)).peak;
+    return last;
+}
+
+TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> flood;
+        std::vector<uint8_t> release;
+        bool released;
+    };
+    const Case cases[] = {
+        {"controllers, then a note-off", {0xB0, 1, 64}, {0x80, 60, 0}, true},
+        {"pitch bends, then a note-on of velocity 0", {0xE0, 0, 64}, {0x90, 60, 0}, true},
+        {"controllers, then all notes off", {0xB0, 1, 64}, {0xB0, 123, 0}, true},
+        {"controllers, and no release", {0xB0, 1, 64}, {0xB0, 1, 64}, false},
+    };
+    float held = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512), 1 << 20);
+        p.run(512, Sequence().midi(0, bytesOf({0x90, 60, 100})));
+        Sequence in;
+        for (int k = 0; k < 5000; ++k)
+            in.midi(k / 100, c.flood);
+        in.midi(100, c.release);
+        EXPECT_EQ(p.run(512, in).allocations, 0);
+        const float level = levelAfter(p, 10.0);
+        if (c.released)
+            EXPECT_LT(level, 1e-4f);
+        else
+            held = level;
+    }
+    EXPECT_GT(held, audible) << "the held note must still sound, or the released ones show nothing";
+}
+
+// ---------------------------------------------------------------------------
+// Instances made and ended at once
+
+TEST(Lv2HostNumbers, InstancesMadeAndEndedFromSeveralThreads)
+{
+    constexpr int threads = 4, rounds = 6;
+    std::vector<std::thread> workers;
+    std::vector<int> sounded(threads, 0);
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [t, &sounded]
+            {
+                for (int r = 0; r < rounds; ++r)
+                {
+                    Plugin p(44100.0 + t, BlockLength::ofInt(256));
+                    if (!p.ok())
+                        continue;
+                    p.run(256, Sequence().midi(0, {0x90, 60, 100}));
+                    if (levelOf(p.run(256)).peak > audible)
+                        ++sounded[(size_t)t];
+                }
+            });
+    for (auto& w : workers)
+        w.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(sounded[(size_t)t], rounds) << "thread " << t;
+}
+} // namespace
