@@ -292,67 +292,81 @@ void InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t st
         return length == 0 || (t >= 0 && t < int64_t{length});
     };
 
-    // First the room the releases need, and the patch:Get rows.
-    Room releases, all;
+    const Room total{capacity() - sizeof(LV2_Atom_Sequence), maxMidi};
+    // Offsets from the body, as the atom's size counts them.
+    auto* bytes = reinterpret_cast<uint8_t*>(storage.data()) + sizeof(LV2_Atom);
+    uint64_t end = sequenceHeader;
+    const auto write = [&](const Event& e, uint64_t room)
+    {
+        LV2_Atom_Event h{};
+        h.time.frames = frameOf(e);
+        h.body.type = e.type;
+        h.body.size = e.size;
+        std::memcpy(bytes + end, &h, eventHeader);
+        std::memcpy(bytes + end + eventHeader, e.body, e.size);
+        end += room;
+    };
+
+    // Most cycles fit: one pass copies them, and gathers the patch:Get rows.
+    Room used;
+    bool full = false;
     forEachEvent(host, urids,
                  [&](const Event& e)
                  {
                      if (e.kind == Kind::get)
                      {
-                         if (requests != nullptr)
-                         {
-                             if (e.row < 0)
-                                 requests->set();
-                             else
-                                 requests->set((size_t)e.row);
-                         }
+                         if (requests != nullptr && e.row < 0)
+                             requests->set();
+                         else if (requests != nullptr)
+                             requests->set((size_t)e.row);
                          return;
                      }
-                     if (!inChunk(e))
+                     if (full || !inChunk(e))
                          return;
                      const Room r = roomFor(e);
-                     all.sequence += r.sequence;
-                     all.midi += r.midi;
-                     if (e.keep)
+                     full = used.sequence + r.sequence > total.sequence || used.midi + r.midi > total.midi;
+                     if (full)
+                         return;
+                     write(e, r.sequence);
+                     used.sequence += r.sequence;
+                     used.midi += r.midi;
+                 });
+    if (!full)
+    {
+        out->atom.size = (uint32_t)end;
+        return;
+    }
+
+    // Past the room: the releases first, then the others in order in what
+    // the releases leave.
+    Room releases;
+    forEachEvent(host, urids,
+                 [&](const Event& e)
+                 {
+                     if (e.keep && inChunk(e))
                      {
+                         const Room r = roomFor(e);
                          releases.sequence += r.sequence;
                          releases.midi += r.midi;
                      }
                  });
-    if (all.sequence == 0)
-        return;
-
-    const Room total{capacity() - sizeof(LV2_Atom_Sequence), maxMidi};
-    const bool roomy = all.sequence <= total.sequence && all.midi <= total.midi;
-    // The others share what the releases leave.
     const Room others{total.sequence - std::min(releases.sequence, total.sequence),
                       total.midi - std::min(releases.midi, total.midi)};
     Room usedReleases, usedOthers;
-    // Offsets from the body, as the atom's size counts them.
-    auto* bytes = reinterpret_cast<uint8_t*>(storage.data()) + sizeof(LV2_Atom);
-    uint64_t end = sequenceHeader;
+    end = sequenceHeader;
     forEachEvent(host, urids,
                  [&](const Event& e)
                  {
                      if (e.kind == Kind::get || !inChunk(e))
                          return;
                      const Room r = roomFor(e);
-                     if (!roomy)
-                     {
-                         auto& used = e.keep ? usedReleases : usedOthers;
-                         const Room& limit = e.keep ? total : others;
-                         if (used.sequence + r.sequence > limit.sequence || used.midi + r.midi > limit.midi)
-                             return;
-                         used.sequence += r.sequence;
-                         used.midi += r.midi;
-                     }
-                     LV2_Atom_Event h{};
-                     h.time.frames = frameOf(e);
-                     h.body.type = e.type;
-                     h.body.size = e.size;
-                     std::memcpy(bytes + end, &h, eventHeader);
-                     std::memcpy(bytes + end + eventHeader, e.body, e.size);
-                     end += r.sequence;
+                     auto& counted = e.keep ? usedReleases : usedOthers;
+                     const Room& limit = e.keep ? total : others;
+                     if (counted.sequence + r.sequence > limit.sequence || counted.midi + r.midi > limit.midi)
+                         return;
+                     counted.sequence += r.sequence;
+                     counted.midi += r.midi;
+                     write(e, r.sequence);
                  });
     out->atom.size = (uint32_t)end;
 }
