@@ -115,9 +115,6 @@ std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::Ho
 LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char* bundle,
                        const LV2_Feature* const* features)
 {
-    Velk::Lv2::HostNumbers numbers;
-    if (!numbers.read(rate, features))
-        return nullptr;
     const std::lock_guard<std::mutex> lock(lifeLock);
     size_t slot = 0;
     while (slot < numSlots && handles[slot].load() != nullptr)
@@ -130,6 +127,9 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
     LV2_Handle handle = nullptr;
     try
     {
+        Velk::Lv2::HostNumbers numbers;
+        if (!numbers.read(rate, features))
+            return nullptr;
         VelkProcessor::takeNewestOnThisThread();
         handle = framework().instantiate(descriptor, numbers.rate, bundle, numbers.features());
         VelkProcessor* processor = VelkProcessor::takeNewestOnThisThread();
@@ -143,16 +143,16 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
         Velk::Lv2::reserveMidi(handle, in->input.midiBytes());
         framework().connect_port(handle, in->inputPort, in->input.sequence());
         in->input.fill(nullptr, 0, 0, 0, in->urids, nullptr);
+        processor->announceParameters();
         states[slot] = in.release();
         handles[slot].store(handle, std::memory_order_release);
         if (slot + 1 > slotsInUse.load())
             slotsInUse.store(slot + 1, std::memory_order_release);
-        processor->announceParameters();
         return handle;
     }
     catch (const std::exception&)
     {
-        if (handle != nullptr && handles[slot].load() != handle)
+        if (handle != nullptr)
             framework().cleanup(handle);
         return nullptr;
     }

@@ -27,7 +27,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build build-asan -j "$jobs" --target velk_tests velk_xvfb_tests velk_x11_atoms velk_storm
+cmake --build build-asan -j "$jobs" --target velk_tests velk_xvfb_tests velk_x11_atoms velk_storm Velk_LV2 lv2_hostile_test
 if grep -q "fuzz_" build-asan/build.ninja; then
   cmake --build build-asan -j "$jobs" --target velk_fuzzers
 fi
@@ -35,13 +35,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# ThreadSanitizer: only the storm and the library it needs.
+# ThreadSanitizer: only the storm and the library it needs, and the LV2 bundle
+# with the host that makes and ends instances from several threads.
 threads="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$threads" -DCMAKE_CXX_FLAGS="$threads" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
-cmake --build build-tsan -j "$jobs" --target velk_storm
+cmake --build build-tsan -j "$jobs" --target velk_storm Velk_LV2 lv2_hostile_test
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-ctest --test-dir build-tsan --output-on-failure -R '^storm$'
+ctest --test-dir build-tsan --output-on-failure -R '^(storm|hosts_lv2_hostile)$'
