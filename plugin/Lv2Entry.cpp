@@ -223,12 +223,16 @@ void runInPieces(LV2_Handle handle, Instance& in, uint32_t frames)
         in.hostOutput->body = {0, 0};
     }
     framework().connect_port(handle, in.outputPort, pieceOutput);
+    uint64_t from = 0;
+    Velk::Lv2::Requests answered;
     for (uint32_t start = 0; start < frames; start += in.maxBlock)
     {
         const uint32_t length = std::min(in.maxBlock, frames - start);
         Velk::Lv2::Requests requests;
-        in.input.fill(in.hostInput, frames, start, length, in.urids, start == 0 ? &requests : nullptr);
+        from = in.input.fill(in.hostInput, frames, start, length, in.urids, &requests, from);
+        requests &= ~answered;
         answer(in, requests);
+        answered |= requests;
         for (uint32_t port = 0; port < in.audio.size(); ++port)
             if (in.audio[port] != nullptr)
                 framework().connect_port(handle, port, in.audio[port] + start);

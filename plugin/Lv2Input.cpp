@@ -216,29 +216,32 @@ void classifyMidi(Event& e)
 }
 
 // Calls f for each event of the host's sequence that the wrapper may read,
-// stopping at the first whose header or body passes the sequence's end.
-template <typename F> void forEachEvent(const LV2_Atom_Sequence* host, const Urids& u, F&& f)
+// from byte `from` of its body, until f declines one or an event's header or
+// body passes the sequence's end. Returns where it stopped.
+template <typename F>
+uint64_t forEachEvent(const LV2_Atom_Sequence* host, const Urids& u, uint64_t from, F&& f)
 {
     if (host == nullptr)
-        return;
+        return 0;
     // The sequence's own header only once its size says it is there.
     LV2_Atom_Sequence head;
     std::memcpy(&head.atom, &host->atom, sizeof head.atom);
     if (head.atom.type != u.sequence || head.atom.size < sequenceHeader)
-        return;
+        return 0;
     std::memcpy(&head.body, &host->body, sizeof head.body);
     // Times in any other unit than frames mean nothing here: the cycle's start.
     const bool inFrames = head.body.unit == 0 || head.body.unit == u.frameTime;
     const auto* body = reinterpret_cast<const uint8_t*>(&host->body);
     const uint64_t size = head.atom.size;
-    for (uint64_t p = sequenceHeader; p < size;)
+    uint64_t p = std::max(from, sequenceHeader);
+    while (p < size)
     {
         if (size - p < eventHeader)
-            return;
+            return size;
         LV2_Atom_Event h;
         std::memcpy(&h, body + p, eventHeader);
         if (size - p - eventHeader < h.body.size)
-            return;
+            return size;
         Event e;
         e.time = inFrames ? h.time.frames : 0;
         e.type = h.body.type;
@@ -248,10 +251,11 @@ template <typename F> void forEachEvent(const LV2_Atom_Sequence* host, const Uri
             classifyMidi(e);
         else if (e.type == u.object || e.type == u.blank)
             classifyObject(e, u);
-        if (e.kind != Kind::drop)
-            f(e);
+        if (e.kind != Kind::drop && !f(e))
+            return p;
         p += eventHeader + padded(h.body.size);
     }
+    return p;
 }
 
 // Bytes of the copy, and MIDI messages.
@@ -272,8 +276,8 @@ void InputCopy::allocate(size_t capacity, uint32_t maxMidiMessages)
     storage.assign(std::max<size_t>(capacity, sizeof(LV2_Atom_Sequence)) / sizeof(uint64_t), 0);
 }
 
-void InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
-                     const Urids& urids, Requests* requests)
+uint64_t InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
+                         const Urids& urids, Requests* requests, uint64_t from)
 {
     auto* out = sequence();
     out->atom.type = urids.sequence;
@@ -281,17 +285,13 @@ void InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t st
     out->body.unit = urids.frameTime;
     out->body.pad = 0;
     if (storage.empty())
-        return;
+        return from;
 
+    // Events after the cycle belong to its last frame; an event earlier than
+    // the piece (out of order, or before the cycle) to the piece's first.
     const int64_t last = frames > 0 ? int64_t{frames} - 1 : 0;
-    const auto frameOf = [&](const Event& e)
-    { return std::clamp<int64_t>(e.time, 0, last) - int64_t{start}; };
-    const auto inChunk = [&](const Event& e)
-    {
-        const int64_t t = frameOf(e);
-        return length == 0 || (t >= 0 && t < int64_t{length});
-    };
-
+    const auto timeOf = [&](const Event& e) { return std::clamp<int64_t>(e.time, 0, last); };
+    const auto belongs = [&](const Event& e) { return length == 0 || timeOf(e) < int64_t{start} + length; };
     const Room total{capacity() - sizeof(LV2_Atom_Sequence), maxMidi};
     // Offsets from the body, as the atom's size counts them.
     auto* bytes = reinterpret_cast<uint8_t*>(storage.data()) + sizeof(LV2_Atom);
@@ -299,7 +299,7 @@ void InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t st
     const auto write = [&](const Event& e, uint64_t room)
     {
         LV2_Atom_Event h{};
-        h.time.frames = frameOf(e);
+        h.time.frames = std::max<int64_t>(timeOf(e) - start, 0);
         h.body.type = e.type;
         h.body.size = e.size;
         std::memcpy(bytes + end, &h, eventHeader);
@@ -307,67 +307,79 @@ void InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t st
         end += room;
     };
 
-    // Most cycles fit: one pass copies them, and gathers the patch:Get rows.
+    // Most pieces fit: one pass copies them, and gathers the patch:Get rows.
     Room used;
     bool full = false;
-    forEachEvent(host, urids,
-                 [&](const Event& e)
-                 {
-                     if (e.kind == Kind::get)
-                     {
-                         if (requests != nullptr && e.row < 0)
-                             requests->set();
-                         else if (requests != nullptr)
-                             requests->set((size_t)e.row);
-                         return;
-                     }
-                     if (full || !inChunk(e))
-                         return;
-                     const Room r = roomFor(e);
-                     full = used.sequence + r.sequence > total.sequence || used.midi + r.midi > total.midi;
-                     if (full)
-                         return;
-                     write(e, r.sequence);
-                     used.sequence += r.sequence;
-                     used.midi += r.midi;
-                 });
+    const uint64_t next = forEachEvent(host, urids, from,
+                                       [&](const Event& e)
+                                       {
+                                           if (!belongs(e))
+                                               return false;
+                                           if (e.kind == Kind::get)
+                                           {
+                                               if (requests != nullptr && e.row < 0)
+                                                   requests->set();
+                                               else if (requests != nullptr)
+                                                   requests->set((size_t)e.row);
+                                               return true;
+                                           }
+                                           const Room r = roomFor(e);
+                                           full = full || used.sequence + r.sequence > total.sequence ||
+                                                  used.midi + r.midi > total.midi;
+                                           if (!full)
+                                           {
+                                               write(e, r.sequence);
+                                               used.sequence += r.sequence;
+                                               used.midi += r.midi;
+                                           }
+                                           return true;
+                                       });
     if (!full)
     {
         out->atom.size = (uint32_t)end;
-        return;
+        return next;
     }
 
     // Past the room: the releases first, then the others in order in what
     // the releases leave.
     Room releases;
-    forEachEvent(host, urids,
+    forEachEvent(host, urids, from,
                  [&](const Event& e)
                  {
-                     if (e.keep && inChunk(e))
+                     if (!belongs(e))
+                         return false;
+                     if (e.keep)
                      {
                          const Room r = roomFor(e);
                          releases.sequence += r.sequence;
                          releases.midi += r.midi;
                      }
+                     return true;
                  });
     const Room others{total.sequence - std::min(releases.sequence, total.sequence),
                       total.midi - std::min(releases.midi, total.midi)};
     Room usedReleases, usedOthers;
     end = sequenceHeader;
-    forEachEvent(host, urids,
+    forEachEvent(host, urids, from,
                  [&](const Event& e)
                  {
-                     if (e.kind == Kind::get || !inChunk(e))
-                         return;
+                     if (!belongs(e))
+                         return false;
+                     if (e.kind == Kind::get)
+                         return true;
                      const Room r = roomFor(e);
                      auto& counted = e.keep ? usedReleases : usedOthers;
                      const Room& limit = e.keep ? total : others;
-                     if (counted.sequence + r.sequence > limit.sequence || counted.midi + r.midi > limit.midi)
-                         return;
-                     counted.sequence += r.sequence;
-                     counted.midi += r.midi;
-                     write(e, r.sequence);
+                     if (counted.sequence + r.sequence <= limit.sequence &&
+                         counted.midi + r.midi <= limit.midi)
+                     {
+                         counted.sequence += r.sequence;
+                         counted.midi += r.midi;
+                         write(e, r.sequence);
+                     }
+                     return true;
                  });
     out->atom.size = (uint32_t)end;
+    return next;
 }
 } // namespace Velk::Lv2

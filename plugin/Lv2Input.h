@@ -45,15 +45,17 @@ public:
     size_t midiBytes() const { return size_t{maxMidi} * (6 + 3); }
 
     // Copies the events of `host` (a cycle of `frames` frames) that fall in
-    // the `length` frames from `start`, re-timed from `start`; events before
-    // the cycle belong to its first frame, events after it to its last. When
-    // `requests` is given, the patch:Get messages' rows are added to it.
+    // the `length` frames from `start`, re-timed from `start`, reading from
+    // byte `from` of the sequence's body; returns where the next piece's
+    // events begin. Events before the cycle belong to its first frame, after
+    // it to its last, and one out of order to the piece where it is met.
+    // When `requests` is given, the piece's patch:Get rows are added to it.
     // Where the copy would be full, or hold more MIDI messages than allowed
-    // (the processor takes no more in a block), note-offs,
-    // sustain releases and all-notes-off / all-sound-off go first, the rest
-    // in order while room remains.
-    void fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
-              const Urids& urids, Requests* requests);
+    // (the processor takes no more in a block), note-offs, sustain releases
+    // and all-notes-off / all-sound-off go first, the rest in order while
+    // room remains.
+    uint64_t fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
+                  const Urids& urids, Requests* requests, uint64_t from = 0);
 
     LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*>(storage.data()); }
     size_t capacity() const { return storage.size() * sizeof(uint64_t); }

@@ -32,7 +32,6 @@
 
 namespace
 {
-const char* const pluginUri = "https://velk.invalid/plugins/velk";
 constexpr uint32_t numAudio = 2, inputPort = 2, outputPort = 3, numPorts = 7;
 constexpr size_t numParams = 82;
 constexpr uint32_t outputSize = 1 << 16;
@@ -604,7 +603,9 @@ TEST(Lv2HostNumbers, AnyRateAndBlockLengthInstantiatesOrIsRefused)
             continue;
         const float peak = playNote(p, 2048, 8);
         if (c.audible)
+        {
             EXPECT_GT(peak, audible);
+        }
     }
 }
 
@@ -617,7 +618,8 @@ TEST(Lv2HostileInput, ACycleLongerThanTheBlockLengthPlaysInPiecesOnTime)
     p.run(64);
     p.run(1000); // anything the first long cycle sets up
     Sequence in;
-    in.midi(700, bytesOf({0x90, 60, 100})).object(0, getAll());
+    // patch:Get in two pieces: still one answer for each parameter.
+    in.object(0, getAll()).midi(700, bytesOf({0x90, 60, 100})).object(900, getAll());
     const Cycle c = p.run(1000, in);
     EXPECT_EQ(c.allocations, 0);
     // Events act at the start of the processor's 32-frame steps.
@@ -684,7 +686,9 @@ TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
         EXPECT_EQ(p.run(512, in).allocations, 0);
         const float level = levelAfter(p, 10.0);
         if (c.released)
+        {
             EXPECT_LT(level, 1e-4f);
+        }
         else
             held = level;
     }
