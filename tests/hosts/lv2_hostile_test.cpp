@@ -178,7 +178,9 @@ struct Sequence
         put<uint32_t>(bytes, size.value_or((uint32_t)data.size()));
         put<uint32_t>(bytes, type);
         put(bytes, data.data(), data.size());
+        const size_t unpadded = bytes.size();
         pad(bytes);
+        padding = bytes.size() - unpadded;
         return *this;
     }
 
@@ -196,13 +198,15 @@ struct Sequence
     Sequence& raw(const std::vector<uint8_t>& data)
     {
         put(bytes, data.data(), data.size());
+        padding = 0;
         return *this;
     }
 
-    // The buffer, cut `cut` bytes short of what was written.
+    // The buffer, ending where the last event ends (without its padding, as
+    // a sequence may), or `cut` bytes short of that.
     std::unique_ptr<uint8_t[]> buffer(size_t cut = 0) const
     {
-        const size_t size = bytes.size() - cut;
+        const size_t size = bytes.size() - padding - cut;
         auto b = std::make_unique<uint8_t[]>(size);
         std::memcpy(b.get(), bytes.data(), size);
         const auto claimed = (uint32_t)(size - sizeof(LV2_Atom));
@@ -210,9 +214,8 @@ struct Sequence
         return b;
     }
 
-    size_t size() const { return bytes.size(); }
-
     std::vector<uint8_t> bytes;
+    size_t padding = 0; // after the last event
 };
 
 std::vector<uint8_t> bytesOf(std::initializer_list<uint8_t> list)
