@@ -11,25 +11,23 @@
 //    the wrapper sized at instantiation, and keeps the wrapper's run from
 //    growing its buffers (Lv2Framework);
 //  - has the processor announce its values (which the wrapper sends as
-//    patch:Set on the next run) after instantiation, after each state restore
+//    patch:Set on its next run) after instantiation, after each state restore
 //    and for a cycle's patch:Get messages, each row at most once a cycle: the
 //    wrapper sends a value only when it changes, so a host would otherwise
 //    see none.
 // The framework's descriptor is compiled under another name (Lv2Framework);
-// its handle is the one hosts keep, so its state, UI and
-// instance access work unchanged.
+// its handle is the one hosts keep, so its state, UI and instance access work
+// unchanged.
 #include "core/Params.h"
 #include "core/PluginProcessor.h"
 #include "plugin/Lv2Framework.h"
 #include "plugin/Lv2HostNumbers.h"
 #include "plugin/Lv2Input.h"
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wparentheses")
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <array>
 #include <atomic>
