@@ -137,6 +137,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
                 framework().cleanup(handle);
             return nullptr;
         }
+        Velk::Lv2::keepFramework();
         auto in = describe(*processor, numbers);
         Velk::Lv2::reserveMidi(handle, in->input.midiBytes());
         framework().connect_port(handle, in->inputPort, in->input.sequence());
@@ -274,7 +275,7 @@ void cleanup(LV2_Handle handle)
             states[i] = nullptr;
             break;
         }
-    framework().cleanup(handle);
+    Velk::Lv2::cleanup(framework(), handle);
 }
 
 const LV2_State_Interface* frameworkState()

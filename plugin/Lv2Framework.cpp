@@ -1,6 +1,7 @@
 // The framework's LV2 wrapper, compiled here under another name so that the
 // descriptor of Lv2Entry.cpp stands in front of it, with the two reaches into
-// it that keep its run from allocating. Its run sets its audio buffer's
+// it that keep its run from allocating, and what keeps its message thread
+// from meeting an instance that goes. Its run sets its audio buffer's
 // length to each cycle's while keeping the content, and that reallocates
 // whenever a cycle is longer than the one before, however much room the
 // buffer has; and its MIDI buffer holds only 8 KiB without growing.
@@ -32,6 +33,23 @@ namespace Velk::Lv2
 void reserveMidi(LV2_Handle handle, size_t bytes)
 {
     midiOf(*static_cast<Wrapper*>(handle)).ensureSize(bytes);
+}
+
+void keepFramework()
+{
+    // Made with the first instance and kept until the library goes, so that
+    // the last instance's clean-up neither shuts the framework down nor
+    // stops its message thread, which the others' start-up would race.
+    static const juce::ScopedJuceInitialiser_GUI framework;
+    static const juce::SharedResourcePointer<juce::MessageThread> messages;
+}
+
+void cleanup(const LV2_Descriptor& wrapper, LV2_Handle handle)
+{
+    // The message thread's timers call into the instance's parameter tree;
+    // held between two messages, it calls none while the instance goes.
+    const juce::MessageManagerLock pause;
+    wrapper.cleanup(handle);
 }
 
 void setLength(LV2_Handle handle, uint32_t frames)

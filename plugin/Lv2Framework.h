@@ -15,6 +15,13 @@ namespace Velk::Lv2
 // data); not for the audio thread.
 void reserveMidi(LV2_Handle handle, size_t bytes);
 
+// Keeps the framework and its message thread running from the first instance
+// on; called under the lock of instantiation.
+void keepFramework();
+
+// Ends an instance while the message thread waits between two messages.
+void cleanup(const LV2_Descriptor& wrapper, LV2_Handle handle);
+
 // Sets the wrapper's audio buffer to `frames` (at most the block length it
 // was prepared for) within the room it has, before its run asks for that.
 void setLength(LV2_Handle handle, uint32_t frames);
