@@ -35,12 +35,15 @@ constexpr int fazorControlPeriod = 16;
 // Scratch size for the chorus cascade; processing runs in chunks of this.
 constexpr int korusChunk = 128;
 
-int nextPowerOfTwo(long long atLeast)
+// The lines' lengths; the rates that reach here (at most highestSampleRate)
+// need far less than the cap, which only keeps the shift from overflowing.
+size_t nextPowerOfTwo(long long atLeast)
 {
-    int n = 1;
-    while (n < atLeast)
+    constexpr long long cap = 1LL << 30;
+    long long n = 1;
+    while (n < atLeast && n < cap)
         n <<= 1;
-    return n;
+    return static_cast<size_t>(n);
 }
 
 // v minus its floor; the usual case (already in 0..1) costs one compare.
@@ -671,8 +674,9 @@ VELK_KERNEL_INLINE void saturateBody(float* __restrict x, int n)
 VELK_KERNEL_UP_TO_AVX2(saturate, (float* __restrict x, int n), (x, n))
 } // namespace Velk
 
-void VelkProcessor::prepareEffects(double sr)
+void VelkProcessor::prepareEffects(double rate)
 {
+    const double sr = supportedRate(rate);
     sampleRate = sr;
 
     fazorPhase = 0.0;
@@ -684,17 +688,17 @@ void VelkProcessor::prepareEffects(double sr)
     // beside the longest delay, however few samples that delay spans.
     const float korusDelay = static_cast<float>(0.06 * sr);
     const auto korusWhole = static_cast<long long>(std::floor(korusDelay));
-    const int korusLength = nextPowerOfTwo(std::max(2LL * korusWhole + 8, korusChunk + korusWhole + 8));
+    const size_t korusLength = nextPowerOfTwo(std::max(2LL * korusWhole + 8, korusChunk + korusWhole + 8));
     for (auto& line : korus.lines)
     {
         line.maxDelay = korusDelay;
-        line.buffer.assign(static_cast<size_t>(korusLength), 0.0f);
+        line.buffer.assign(korusLength, 0.0f);
         line.write = 0;
         line.phase = 0.0f;
     }
 
     ekoRate = sr;
-    ekoLine.assign(static_cast<size_t>(nextPowerOfTwo(static_cast<long long>(std::floor(2.1 * sr)))), 0.0f);
+    ekoLine.assign(nextPowerOfTwo(static_cast<long long>(std::floor(2.1 * sr))), 0.0f);
     ekoWrite = 0;
     ekoDelay = -1.0f;
 

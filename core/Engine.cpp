@@ -9,9 +9,13 @@ constexpr int maxHeldVoices = 6;
 constexpr double twoPi = 6.283185307179586476925286766559;
 // Bytes one merged event takes in a juce::MidiBuffer: position, size, three data bytes.
 constexpr int bytesPerEvent = 4 + 2 + 3;
-// Room for the kept host events and as many from the on-screen keyboard again,
-// so that merging a block's MIDI never allocates.
-constexpr int reservedMidiBytes = 2 * VelkProcessor::maxEventsPerBlock * bytesPerEvent;
+// Past the cap a block keeps a release of each of the 128 notes, one all-off
+// and one bend.
+constexpr int mostPastTheCap = 128 + 1 + 1;
+// Room for the kept host events and the on-screen keyboard's, so that merging
+// a block's MIDI never allocates.
+constexpr int reservedMidiBytes =
+    (VelkProcessor::maxEventsPerBlock + mostPastTheCap + Velk::KeyboardQueue::mostMerged) * bytesPerEvent;
 
 // Only notes, controllers and pitch bend act on the voices; system exclusive,
 // aftertouch and the rest are passed over unread and count towards no cap.
@@ -19,6 +23,18 @@ bool actsOnVoices(const juce::MidiMessageMetadata& m)
 {
     const int kind = m.numBytes >= 3 ? (m.data[0] & 0xF0) : 0;
     return kind == 0x80 || kind == 0x90 || kind == 0xB0 || kind == 0xE0;
+}
+
+// What a release lets go of: its note (0 to 127) for a note-off or a note-on
+// of velocity 0, 128 for all notes off or all sound off; -1 for the rest.
+int releasedBy(const juce::uint8* data)
+{
+    const int kind = data[0] & 0xF0;
+    if (kind == 0x80 || (kind == 0x90 && (data[2] & 0x7F) == 0))
+        return data[1] & 0x7F;
+    if (kind == 0xB0 && ((data[1] & 0x7F) == 120 || (data[1] & 0x7F) == 123))
+        return 128;
+    return -1;
 }
 
 // How many notes ago a voice was started; wrap-safe, a larger value is older.
@@ -54,17 +70,21 @@ float lfoValue(int wave, double p, float heldSample, juce::Random& random)
 }
 } // namespace
 
+double VelkProcessor::supportedRate(double rate)
+{
+    if (std::isnan(rate))
+        return defaultSampleRate;
+    return juce::jlimit(lowestSampleRate, highestSampleRate, rate);
+}
+
 void VelkProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBlock)
 {
     // One rate for voices, modulation and effects: the framework's, or the one
     // given here when the framework holds none.
     const double frameworkRate = getSampleRate();
-    double sr = frameworkRate > 0.0 ? frameworkRate : rate;
-    if (!(sr > 0.0) || !std::isfinite(sr))
-        sr = 44100.0;
-    sr = std::max(sr, lowestSampleRate);
+    const double sr = supportedRate(frameworkRate > 0.0 ? frameworkRate : rate);
 
-    const int n = std::max(maximumExpectedSamplesPerBlock, subBlockLength);
+    const int n = juce::jlimit(subBlockLength, largestBlock, maximumExpectedSamplesPerBlock);
     if (mixBuffer.getNumChannels() != 1 || mixBuffer.getNumSamples() != n)
         mixBuffer.setSize(1, n);
     blockMidi.ensureSize(reservedMidiBytes);
@@ -160,22 +180,46 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 void VelkProcessor::mergeMidi(const juce::MidiBuffer& hostEvents, int n)
 {
     // The host's events and the on-screen keyboard's, in one time-ordered buffer.
-    // Past maxEventsPerBlock the host's events are dropped; one before the
-    // block's start acts at its start.
+    // Past maxEventsPerBlock the host's events are dropped but for those that
+    // no note may miss: the first release of each note and the first all-off
+    // (no host note starts past the cap, so later ones would release nothing)
+    // and the last bend, where the wheel came to rest. The cap bounds the
+    // work, not what was played. One before the block's start acts at its start.
     blockMidi.clear();
     int kept = 0;
+    bool released[129] = {};
+    const juce::uint8* lastBend = nullptr;
+    int lastBendPosition = 0;
     for (const auto m : hostEvents)
     {
         if (!actsOnVoices(m))
             continue;
-        if (++kept > maxEventsPerBlock)
-            break;
-        blockMidi.addEvent(m.data, 3, std::max(0, m.samplePosition));
+        const int position = std::max(0, m.samplePosition);
+        if (kept < maxEventsPerBlock)
+        {
+            ++kept;
+            blockMidi.addEvent(m.data, 3, position);
+            continue;
+        }
+        if (const int key = releasedBy(m.data); key >= 0)
+        {
+            if (!released[key])
+                blockMidi.addEvent(m.data, 3, position);
+            released[key] = true;
+        }
+        else if ((m.data[0] & 0xF0) == 0xE0)
+        {
+            lastBend = m.data;
+            lastBendPosition = position;
+        }
     }
+    if (lastBend != nullptr)
+        blockMidi.addEvent(lastBend, 3, lastBendPosition);
+
     // The keyboard's queue waits through a block of 0 samples, which has no
     // position to put its events at.
     if (n > 0)
-        keyboardState.processNextMidiBuffer(blockMidi, 0, n, true);
+        keyboardQueue.merge(blockMidi, n);
 }
 
 void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool startNotes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Effects.h"
+#include "core/KeyboardQueue.h"
 #include "core/Params.h"
 #include "core/Reverb.h"
 #include "core/Settings.h"
@@ -20,11 +21,19 @@ public:
     static constexpr int numVoices = 9;
 
     // A block's host events past this many are dropped (notes, controllers and
-    // pitch bend; other messages do not count).
+    // pitch bend; other messages do not count), all but the first release of
+    // each note, the first all-notes-off or all-sound-off and the last bend.
     static constexpr int maxEventsPerBlock = 1024;
 
-    // Slower rates are prepared as this one.
+    // The rates and block sizes that are prepared as they are; a host's number
+    // outside (zero, negative, infinite, far beyond audio) is prepared as the
+    // nearest end, a rate that is not a number as defaultSampleRate.
     static constexpr double lowestSampleRate = 1.0;
+    static constexpr double highestSampleRate = 768000.0;
+    static constexpr double defaultSampleRate = 44100.0;
+    static constexpr int largestBlock = 65536;
+    // The rate that is prepared for a rate a host names.
+    static double supportedRate(double rate);
 
     VelkProcessor();
     ~VelkProcessor() override;
@@ -84,6 +93,7 @@ public:
     // Members, in declaration order.
     bool outputDcBlock = true;
     juce::MidiKeyboardState keyboardState;
+    Velk::KeyboardQueue keyboardQueue{keyboardState}; // its notes, waiting for the next block
     std::atomic<bool> classicView{false};
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* rawValues[Velk::numParams] = {};

@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "presets/BankFormat.h"
+#include "presets/Names.h"
 #include "presets/SafeWrite.h"
 
 namespace
@@ -33,6 +34,7 @@ bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
     Velk::Bank loaded;
     if (!Velk::readBank(data.getData(), data.getSize(), file.getFileNameWithoutExtension(), loaded, error))
         return false;
+    Velk::holdNames(loaded);
 
     {
         const juce::ScopedLock lock(bankLock);

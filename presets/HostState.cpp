@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "presets/Names.h"
 #include "presets/ParameterTree.h"
 #include "presets/StateText.h"
 #include "presets/Untrusted.h"
@@ -76,9 +77,10 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
         Velk::applyTrimsText(text(bankTrimsId), programs);
         if (!programs.empty())
         {
+            Velk::Bank restored{text(bankNameId), std::move(programs)};
+            Velk::holdNames(restored);
             const juce::ScopedLock lock(bankLock);
-            bank.patches = std::move(programs);
-            bank.name = text(bankNameId);
+            bank = std::move(restored);
             bankModified = true;
         }
         bankIndex = integer(bankId, -1);

@@ -1,10 +1,9 @@
 #include "core/PluginProcessor.h"
 #include "presets/BankFormat.h"
+#include "presets/Names.h"
 
 namespace
 {
-constexpr int maxNameLength = 32;
-
 void announceProgramChange(juce::AudioProcessor& processor)
 {
     processor.updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
@@ -64,7 +63,7 @@ void VelkProcessor::changeProgramName(int index, const juce::String& newName)
         const juce::ScopedLock lock(bankLock);
         if ((unsigned)index >= (unsigned)bank.patches.size())
             return;
-        bank.patches[(size_t)index].name = newName.substring(0, maxNameLength);
+        bank.patches[(size_t)index].name = Velk::heldName(newName);
     }
     bankModified = true;
     announceProgramChange(*this);
@@ -82,7 +81,7 @@ void VelkProcessor::storeCurrent(const juce::String& name, float trim)
         patch.values.resize(Velk::numParams);
         for (int row = 0; row < Velk::numParams; ++row)
             patch.values[(size_t)row] = rawValues[row]->load();
-        patch.name = name.substring(0, maxNameLength);
+        patch.name = Velk::heldName(name);
         patch.trim = Velk::heldTrim(trim);
         currentTrim.store(patch.trim);
     }

@@ -224,15 +224,16 @@ juce::String stringFromUtf8(const char* data, size_t size)
 
 namespace
 {
-bool isXmlChar(juce::int64 c)
+bool isXmlCharacter(juce::uint32 c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// The framework writes a control character of a name as a numeric reference,
-// which XML does not allow: such a reference becomes one to U+FFFD, so that a
-// state with one still loads. Other text is left as it is.
+// A numeric reference to a character that XML does not allow (the framework
+// writes one for a control character, a lone surrogate or a code point past
+// U+10FFFF in a name) becomes one to U+FFFD, so that a document with one still
+// loads. Other text is left as it is.
 std::string withAllowedReferences(const char* s, size_t n)
 {
     std::string out;
@@ -245,19 +246,19 @@ std::string withAllowedReferences(const char* s, size_t n)
         const bool hex = s[k] == 'x';
         if (hex)
             ++k;
-        juce::int64 code = 0;
+        constexpr juce::uint32 beyond = 0x110000; // any larger code point is as bad
+        juce::uint32 code = 0;
         size_t digits = 0;
-        for (; k < n && digits <= 12; ++k, ++digits)
+        for (; k < n; ++k, ++digits)
         {
             const int d =
                 hex ? juce::CharacterFunctions::getHexDigitValue((juce::juce_wchar)(unsigned char)s[k])
                     : (isDigit(s[k]) ? s[k] - '0' : -1);
             if (d < 0)
                 break;
-            code = code * (hex ? 16 : 10) + d;
+            code = std::min(code * (hex ? 16u : 10u) + (juce::uint32)d, beyond);
         }
-        const bool allowedElsewhere = code >= 1 && code <= 0x10FFFF && !(code >= 0xD800 && code < 0xE000);
-        if (k >= n || s[k] != ';' || digits == 0 || digits > 12 || isXmlChar(code) || !allowedElsewhere)
+        if (k >= n || s[k] != ';' || digits == 0 || isXmlCharacter(code))
             continue;
         out.append(s + copied, i - copied);
         out.append("&#65533;");
@@ -442,7 +443,18 @@ bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& te
     if (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(bytes) ||
         juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(bytes))
     {
-        text = juce::String::createStringFromData(bytes, (int)size);
+        // The framework keeps a lone surrogate as it stands, which no XML
+        // reader accepts.
+        const auto decoded = juce::String::createStringFromData(bytes, (int)size);
+        std::vector<juce::juce_wchar> chars;
+        chars.reserve((size_t)decoded.length() + 1);
+        for (auto p = decoded.getCharPointer(); !p.isEmpty();)
+        {
+            const auto c = (juce::uint32)p.getAndAdvance();
+            chars.push_back(isUnicodeCharacter(c) ? (juce::juce_wchar)c : (juce::juce_wchar)0xFFFD);
+        }
+        chars.push_back(0);
+        text = juce::String(juce::CharPointer_UTF32(chars.data()));
         return true;
     }
     size_t length = (size_t)size;

@@ -27,6 +27,14 @@ int readInteger(const juce::String& text);
 // disagree.
 juce::String stringFromUtf8(const char* data, size_t size);
 
+// True for a code point that UTF-8 and UTF-16 can carry: U+0001 to U+10FFFF
+// but the surrogates. (0 ends the framework's strings; one decoded from
+// damaged bytes is not a character either.)
+inline bool isUnicodeCharacter(juce::uint32 c)
+{
+    return c != 0 && c <= 0x10FFFF && !(c >= 0xD800 && c < 0xE000);
+}
+
 // Limits of the XML documents that are accepted from outside.
 constexpr int maxXmlDepth = 64;
 constexpr int maxXmlElements = 4096;
@@ -36,12 +44,14 @@ constexpr int maxXmlAttributes = 4096;
 // or null. Refused: a document type declaration (and with it every entity but
 // the predefined ones), a processing instruction inside the root, a "base64:"
 // attribute and anything beyond the limits above. Text after the root is not
-// read.
+// read. A numeric reference to a character that XML cannot carry (the
+// framework writes one for such a character in a name) reads as U+FFFD.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const char* text, size_t size);
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text);
 
 // The text of a file as XmlDocument would read it (UTF-16 with a byte order
-// mark, else UTF-8 with an optional mark). False when the file cannot be read
+// mark, else UTF-8 with an optional mark); what cannot be decoded (a lone
+// surrogate, damaged UTF-8) becomes U+FFFD. False when the file cannot be read
 // or is larger than maxBytes.
 bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text);
 

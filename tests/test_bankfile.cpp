@@ -393,8 +393,9 @@ TEST_F(BankFileTest, ProgramNames)
     const Case cases[] = {
         {"short form", [](FxbBuilder& b) { b.name(u"Warm Pad"); }, "Warm Pad"},
         {"empty", [](FxbBuilder& b) { b.name(u""); }, ""},
+        // Read whole, then held to 32 characters as every program name.
         {"long form", [&](FxbBuilder& b) { b.longName(threeHundred); },
-         juce::String::repeatedString("n", 300)},
+         juce::String::repeatedString("n", 32)},
         {"surrogate pair", [](FxbBuilder& b) { b.name(u"Keys \U0001F3B9"); },
          juce::String(juce::CharPointer_UTF8("Keys \xF0\x9F\x8E\xB9"))},
         {"lone high surrogate", [](FxbBuilder& b) { b.name(std::u16string(u"a") + (char16_t)0xD83C + u"b"); },

@@ -578,8 +578,12 @@ TEST(UntrustedXml, DocumentsFromOutside)
         {"undeclared entity", "<Velk a=\"&e;\"/>", false},
         {"instruction inside the root", "<Velk><?pi?></Velk>", false},
         {"binary attribute", "<Velk base64:a=\"1.AAAA\"/>", false},
-        {"reference to nothing", "<Velk a=\"&#0;\"/>", false},
-        {"reference to a surrogate", "<Velk a=\"&#xD800;\"/>", false},
+        // A reference to a character that XML cannot carry reads as U+FFFD (below).
+        {"reference to nothing", "<Velk a=\"&#0;\"/>", true},
+        {"reference to a surrogate", "<Velk a=\"&#xD800;\"/>", true},
+        {"reference past U+10FFFF", "<Velk a=\"&#1114112;\"/>", true},
+        {"reference with many digits", "<Velk a=\"&#x00000000000000000041;&#99999999999999999999;\"/>", true},
+        {"reference without its end", "<Velk a=\"&#55296\"/>", false},
         {"too many elements", "<Velk>" + juce::String::repeatedString("<a/>", maxXmlElements) + "</Velk>",
          false},
         {"elements at the limit",
@@ -596,4 +600,9 @@ TEST(UntrustedXml, DocumentsFromOutside)
               juce::String::fromUTF8("one\ntwo & \xD0\x96") + juce::String::charToString(0xFFFD));
     EXPECT_EQ(xml->getNumChildElements(), 3);
     EXPECT_EQ(xml->getAllSubText(), " text more");
+
+    const auto mended = parseUntrustedXml("<Velk a=\"&#55296;&#xDFFF;&#1114112;&#65534;&#0;&#x41;\"/>");
+    ASSERT_NE(mended, nullptr);
+    EXPECT_EQ(mended->getStringAttribute("a"),
+              juce::String::repeatedString(juce::String::charToString(0xFFFD), 5) + "A");
 }

@@ -180,3 +180,115 @@ TEST(HostMidi, EventsBeforeTheStartActAtTheStart)
         EXPECT_EQ(AudioChecks::heldVoices(p), 0);
     }
 }
+
+// Past the cap the host's releases still reach the voices: the cap bounds the
+// work, not what was played. Each flood fills the cap before a release of the
+// held note, which then falls silent within its release time.
+TEST(HostMidi, ReleasesPastTheCapStillRelease)
+{
+    struct Flood
+    {
+        const char* what;
+        std::function<juce::MidiMessage(int)> event;
+    };
+    const Flood floods[] = {
+        {"controllers", [](int i) { return juce::MidiMessage::controllerEvent(1, 7, i % 128); }},
+        {"pitch bends", [](int i) { return juce::MidiMessage::pitchWheel(1, (i * 37) % 16384); }},
+        {"note-offs of other notes", [](int i) { return AudioChecks::noteOff(70 + i % 20); }},
+        {"all three",
+         [](int i)
+         {
+             return i % 3 == 0   ? juce::MidiMessage::controllerEvent(1, 1, i % 128)
+                    : i % 3 == 1 ? juce::MidiMessage::pitchWheel(1, 8192)
+                                 : AudioChecks::noteOff(70);
+         }},
+    };
+    struct Release
+    {
+        const char* what;
+        juce::MidiMessage event;
+    };
+    const Release releases[] = {
+        {"note-off", AudioChecks::noteOff(60)},
+        {"note-on of velocity 0", juce::MidiMessage::noteOn(1, 60, (juce::uint8)0)},
+        {"all notes off", juce::MidiMessage::allNotesOff(1)},
+        {"all sound off", juce::MidiMessage::allSoundOff(1)},
+    };
+    for (const auto& flood : floods)
+        for (const auto& release : releases)
+        {
+            SCOPED_TRACE(juce::String(flood.what) + ", then " + release.what);
+            VelkProcessor p;
+            AudioChecks::prepare(p, 44100.0, preparedBlock);
+            AudioChecks::sinePatch(p, 5.0f);
+            juce::AudioBuffer<float> audio(2, preparedBlock);
+            juce::MidiBuffer m;
+            m.addEvent(AudioChecks::noteOn(60), 0);
+            p.processBlock(audio, m);
+            ASSERT_EQ(AudioChecks::heldVoices(p), 1);
+
+            m.clear();
+            for (int i = 0; i < 1100; ++i)
+                m.addEvent(flood.event(i), i * 4 / 1100);
+            m.addEvent(release.event, 4);
+            p.processBlock(audio, m);
+            EXPECT_EQ(AudioChecks::heldVoices(p), 0);
+
+            // A second of the release: silence at its end.
+            const auto tail = AudioChecks::render(p, 44100);
+            EXPECT_LT(AudioChecks::peak(tail.getReadPointer(0) + 40000, 4100), 1e-4f);
+            EXPECT_FALSE(p.anyVoiceActive());
+        }
+}
+
+// Past the cap the wheel's last position still counts: a bend flood that ends
+// at the centre leaves the pitch unbent.
+TEST(HostMidi, TheLastBendPastTheCapCounts)
+{
+    VelkProcessor p;
+    AudioChecks::prepare(p, 44100.0, preparedBlock);
+    juce::AudioBuffer<float> audio(2, preparedBlock);
+    juce::MidiBuffer m;
+    for (int i = 0; i < 1100; ++i)
+        m.addEvent(juce::MidiMessage::pitchWheel(1, 16383), i % 100);
+    m.addEvent(juce::MidiMessage::pitchWheel(1, 8192), 100);
+    p.processBlock(audio, m);
+    EXPECT_EQ(p.pitchBend, 0.0f);
+}
+
+// The on-screen keyboard's notes beside a full block of host events: however
+// many wait, merging them allocates nothing on the audio thread, and a key let
+// go past the queue's room is still released.
+TEST(HostMidi, KeyboardNotesBesideAFullBlockNeitherAllocateNorHang)
+{
+    VelkProcessor p;
+    AudioChecks::prepare(p, 44100.0, preparedBlock);
+    AudioChecks::sinePatch(p, 5.0f);
+    juce::AudioBuffer<float> audio(2, preparedBlock);
+    juce::MidiBuffer host;
+    for (int i = 0; i < 1100; ++i)
+        host.addEvent(juce::MidiMessage::controllerEvent(1, 7, i % 128), i % preparedBlock);
+
+    p.keyboardState.noteOn(1, 72, 1.0f);
+    for (int i = 0; i < 3000; ++i)
+        p.keyboardState.noteOn(1, 40, 1.0f); // every press waits, the same key again
+    p.keyboardState.noteOff(1, 72, 0.0f);
+
+    long allocations = 0;
+    {
+        AllocationCounter::Scope scope;
+        p.processBlock(audio, host);
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    int held72 = 0, held40 = 0;
+    for (const auto& v : p.voices)
+        if (v.active && v.held)
+        {
+            held72 += v.note == 72 ? 1 : 0;
+            held40 += v.note == 40 ? 1 : 0;
+        }
+    EXPECT_EQ(held72, 0) << "the key let go is released";
+    EXPECT_EQ(held40, 1) << "the key still down sounds";
+    EXPECT_TRUE(p.keyboardState.isNoteOn(1, 40));
+}

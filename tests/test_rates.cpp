@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 using namespace Velk;
 
 namespace
@@ -59,6 +62,59 @@ TEST(SampleRates, SlowerRatesArePreparedAsTheLowest)
         AudioChecks::prepare(p, rate, 64);
         EXPECT_EQ(p.sampleRate, VelkProcessor::lowestSampleRate) << rate;
     }
+}
+
+// A host's rate or block size outside the supported range (1 Hz to 768 kHz,
+// blocks of 1 to 65536 samples) is prepared as the range's nearest end, a rate
+// that is not a number as 44.1 kHz: nothing throws, hangs or takes more memory
+// than the range's ends need, and a note stays finite and within full scale.
+TEST(SampleRates, HostNumbersOutsideTheRangeArePreparedAsItsNearestEnd)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Rate
+    {
+        double given, prepared;
+    };
+    const Rate rates[] = {{0.0, 1.0},       {-1.0, 1.0},
+                          {-inf, 1.0},      {std::numeric_limits<double>::quiet_NaN(), 44100.0},
+                          {inf, 768000.0},  {6e8, 768000.0},
+                          {1e12, 768000.0}, {768000.0, 768000.0},
+                          {1.0, 1.0},       {44100.0, 44100.0}};
+    struct Block
+    {
+        int given, prepared; // the mix buffer's length: at least one sub-block of 32
+    };
+    const Block blocks[] = {{INT_MIN, 32}, {-5, 32},       {0, 32},        {1, 32},
+                            {512, 512},    {65536, 65536}, {65537, 65536}, {INT_MAX, 65536}};
+    for (const auto& rate : rates)
+        for (const auto& block : blocks)
+        {
+            SCOPED_TRACE(juce::String(rate.given) + " Hz in blocks of " + juce::String(block.given));
+            VelkProcessor p;
+            AudioChecks::prepare(p, rate.given, block.given);
+            EXPECT_EQ(p.sampleRate, rate.prepared);
+            EXPECT_EQ(p.mixBuffer.getNumSamples(), block.prepared);
+            // The longest line, the echo's, holds 2.1 s at the highest rate.
+            EXPECT_LE(p.ekoLine.size(), size_t(1) << 21);
+
+            AudioChecks::sinePatch(p, 5.0f);
+            wetEffects(p);
+            juce::MidiBuffer events;
+            events.addEvent(AudioChecks::noteOn(60), 0);
+            // A tenth of a second: the chorus's delay has passed.
+            const int length = std::max(2048, (int)(0.1 * rate.prepared));
+            const auto out = AudioChecks::render(p, length, events, 512);
+            EXPECT_EQ(p.settings.sampleRate, rate.prepared);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_TRUE(AudioChecks::allFinite(out.getReadPointer(ch), length));
+                EXPECT_LE(AudioChecks::peak(out.getReadPointer(ch), length), 1.0f);
+            }
+            if (rate.prepared >= 44100.0)
+            {
+                EXPECT_GT(AudioChecks::rms(out.getReadPointer(0) + length / 2, length / 2), 1e-3);
+            }
+        }
 }
 
 // The chorus at a rate where a chunk spans more than the delay: the same

@@ -4,6 +4,13 @@
 // (hostile values too), patch files, bank files and states. Every sample must be
 // finite and within full scale, every written file must read back to the values
 // it holds, and an instance handed NaN must sound once its values are restored.
+// Both threads keep quiet stretches by the clock (the first 20 ms of every
+// 100): the audio thread waits there, as between two callbacks, and this one
+// works on an instance of its own, so that neither touches anything the other
+// does. Otherwise the two meet on the parameters' atomics and the keyboard's
+// locks so often that ThreadSanitizer sees everything ordered and tells no
+// race. Built with VELK_STORM_PLANTED_RACE (a CMake option, off by default),
+// the storm plants a race, to show that such a build reports one.
 // Usage: velk_storm [seconds]. Prints "N passed, N failed".
 
 #include "core/OfflineRender.h"
@@ -11,18 +18,46 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <thread>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+// The longest history ThreadSanitizer keeps (about four million accesses a
+// thread, against 32 thousand): a race is reported only while the earlier
+// access is still in it, and one block renders far more than the shortest.
+extern "C" const char* __tsan_default_options();
+extern "C" const char* __tsan_default_options()
+{
+    return "history_size=7";
+}
+#endif
+#endif
+
 namespace
 {
 constexpr int preparedBlock = 512;
+constexpr double quietEvery = 100.0, quietFor = 20.0; // milliseconds
+
+// The clock alone says when: nothing that orders the two threads.
+bool inQuietStretch()
+{
+    return std::fmod(juce::Time::getMillisecondCounterHiRes(), quietEvery) < quietFor;
+}
 constexpr double rate = 44100.0;
 const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
+
+#if VELK_STORM_PLANTED_RACE
+// Written by the audio thread while it waits in a quiet stretch and read by
+// this thread in its own, with nothing ordering the two.
+long plantedRace = 0;
+#endif
 
 struct Checks
 {
@@ -88,6 +123,13 @@ void render(VelkProcessor& p, std::atomic<bool>& stop, std::atomic<long>& bad, s
         midi.clear();
         addRandomMidi(r, midi, n);
         p.processBlock(block, midi);
+        while (inQuietStretch() && !stop.load(std::memory_order_relaxed))
+        {
+#if VELK_STORM_PLANTED_RACE
+            plantedRace = blocks.load(std::memory_order_relaxed);
+#endif
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < n; ++i)
                 if (const float x = block.getSample(ch, i); !(std::abs(x) <= 1.0f))
@@ -164,8 +206,20 @@ void editOnce(VelkProcessor& p, VelkProcessor& reader, juce::Random& r, const ju
               Checks& checks)
 {
     auto* parameter = p.getParameters()[r.nextInt(Velk::numParams)];
-    switch (r.nextInt(12))
+    switch (r.nextInt(13))
     {
+    case 12:
+    {
+        // The on-screen keyboard, mostly single keys, now and then all let go.
+        const int note = 36 + r.nextInt(48);
+        if (r.nextInt(30) == 0)
+            p.keyboardState.allNotesOff(0);
+        else if (r.nextBool())
+            p.keyboardState.noteOn(1, note, 0.1f + 0.9f * r.nextFloat());
+        else
+            p.keyboardState.noteOff(1, note, 0.0f);
+        break;
+    }
     case 0:
         p.setCurrentProgram(r.nextInt(p.getNumPrograms() + 2) - 1);
         break;
@@ -215,6 +269,24 @@ void editOnce(VelkProcessor& p, VelkProcessor& reader, juce::Random& r, const ju
     }
     }
 }
+// The rest of a quiet stretch on an instance that only this thread uses, in
+// short blocks; the planted race is read between them.
+void quietStretch(VelkProcessor& own, juce::Random& r, long& seen)
+{
+    constexpr int shortBlock = 64;
+    juce::AudioBuffer<float> block(2, shortBlock);
+    juce::MidiBuffer midi;
+    while (inQuietStretch())
+    {
+#if VELK_STORM_PLANTED_RACE
+        seen = std::max(seen, plantedRace);
+#endif
+        midi.clear();
+        addRandomMidi(r, midi, shortBlock);
+        own.processBlock(block, midi);
+    }
+    juce::ignoreUnused(seen);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -228,22 +300,32 @@ int main(int argc, char** argv)
     folder.createDirectory();
 
     Checks checks;
-    VelkProcessor p, reader;
+    VelkProcessor p, reader, own;
     Velk::prepareOffline(p, rate, preparedBlock);
+    Velk::prepareOffline(own, rate, preparedBlock);
     std::atomic<bool> stop{false};
     std::atomic<long> bad{0}, blocks{0};
     std::thread audio(render, std::ref(p), std::ref(stop), std::ref(bad), std::ref(blocks));
 
     juce::Random r(54321);
-    long edits = 0;
+    long edits = 0, seen = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
         editOnce(p, reader, r, folder, checks);
         ++edits;
+        if (inQuietStretch())
+            quietStretch(own, r, seen);
     }
     stop.store(true);
     audio.join();
+    // The keyboard's keys let go, and its queue merged.
+    p.keyboardState.allNotesOff(0);
+    {
+        juce::AudioBuffer<float> block(2, preparedBlock);
+        juce::MidiBuffer none;
+        p.processBlock(block, none);
+    }
     checks.expect(bad.load() == 0, "every sample finite and within full scale");
     checks.expect(blocks.load() > 0, "the audio thread rendered");
 
@@ -268,6 +350,8 @@ int main(int argc, char** argv)
 
     folder.deleteRecursively();
     std::printf("storm: %.0f s, %ld blocks, %ld edits\n", seconds, blocks.load(), edits);
+    if (seen > 0)
+        std::printf("storm: the planted race saw block %ld\n", seen);
     std::printf("%d passed, %d failed\n", checks.passed, checks.failed);
     return checks.failed == 0 ? 0 : 1;
 }
