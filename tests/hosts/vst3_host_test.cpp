@@ -9,6 +9,7 @@
 #include "PureSine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cmath>
 #include <cstdio>
@@ -369,6 +370,16 @@ void checkReopen(juce::VST3PluginFormat& format, const juce::PluginDescription& 
     restored.instance->releaseResources();
 }
 
+// Runs the message loop until everything posted before has run.
+void drainMessages()
+{
+    bool done = false;
+    juce::MessageManager::callAsync([&done] { done = true; });
+    while (!done)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
 // The plug-in's own editor through its VST3 view, in a window of a host's: it
 // attaches at its default size (the modern view's), follows a resize, and goes
 // before the instance without leaving anything behind.
@@ -404,6 +415,17 @@ int editorTest(const juce::String& modulePath)
         check(editor->getWidth() == 2240 && editor->getHeight() == 1554,
               "after a resize the editor is " + juce::String(editor->getWidth()) + " x " +
                   juce::String(editor->getHeight()));
+
+        // The framework's embedding answers each move of the plug-in's window
+        // with a message that holds the embedding by a plain pointer, and the
+        // plug-in moves its window from its own thread, so on a busy machine
+        // such a message may still wait when the editor goes. The window is
+        // let go first (nothing more is heard from it), and the waiting
+        // messages run while the embedding still exists.
+        for (auto* child : editor->getChildren())
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
+                embedding->removeClient();
+        drainMessages();
         window.clearContentComponent();
     }
     editor.reset();
