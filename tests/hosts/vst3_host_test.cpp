@@ -307,6 +307,7 @@ void checkReopen(juce::VST3PluginFormat& format, const juce::PluginDescription& 
     check(savedValues.size() == rows.size() && savedValues.count(lfoWave) != 0 &&
               savedValues.at(lfoWave) == 5.0f,
           "the edited state was not saved");
+
     // What the host shows after the state alone, and keeps as its own copy.
     auto restored = load(format, description, rows);
     if (restored.instance == nullptr)
