@@ -104,6 +104,12 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
     Velk::ids();
+    // A wrapper may still hold values announced before a restore (a program
+    // picked just before it) and hand those to the host with this block; the
+    // restored ones go after them.
+    if (restoreUnplayed.load() && restoreUnplayed.exchange(false))
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
 
     // Nothing to render into before the first preparation.
     if (!prepared)

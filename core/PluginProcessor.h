@@ -54,6 +54,9 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram(int index) override;
+    // True when selecting the program of this index now is a host's repeat of
+    // the restored one (bankLock held).
+    bool keepsRestoredValues(int index) const;
     const juce::String getProgramName(int index) override;
     void changeProgramName(int index, const juce::String& newName) override;
     void storeCurrent(const juce::String& name, float trim);
@@ -106,6 +109,13 @@ public:
     bool bankModified = false;
     std::atomic<int> currentProgram{0};
     std::atomic<float> currentTrim{1.0f};
+    // From a state restore to the next block: that block tells the host every
+    // value again, and until then a selection of the restored program keeps
+    // the restored values while they stand (presets/Programs.cpp). Replacing
+    // the bank ends the hold.
+    std::atomic<bool> restoreUnplayed{false};
+    bool holdRestored = false;                  // under bankLock
+    float restoredValues[Velk::numParams] = {}; // under bankLock
     std::atomic<float> liveMorph{0.0f};
     std::atomic<float> liveCents[2] = {{0.0f}, {0.0f}};
     std::atomic<bool> anyVoiceSounding{false}; // published after every block; the editors read only this

@@ -39,6 +39,7 @@ bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
     {
         const juce::ScopedLock lock(bankLock);
         bank = std::move(loaded);
+        holdRestored = false;
     }
     bankIndex = -1;
     bankModified = true;

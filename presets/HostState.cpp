@@ -108,4 +108,12 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
     for (int row = 0; row < Velk::numParams; ++row)
         tree.appendChild(Velk::parameterChild(row, values[row]), nullptr);
     parameters.replaceState(tree);
+
+    {
+        const juce::ScopedLock lock(bankLock);
+        for (int row = 0; row < Velk::numParams; ++row)
+            restoredValues[row] = rawValues[row]->load();
+        holdRestored = true;
+    }
+    restoreUnplayed.store(true);
 }

@@ -2,6 +2,8 @@
 #include "presets/BankFormat.h"
 #include "presets/Names.h"
 
+#include <cmath>
+
 namespace
 {
 void announceProgramChange(juce::AudioProcessor& processor)
@@ -27,6 +29,24 @@ int VelkProcessor::getCurrentProgram()
     return currentProgram.load();
 }
 
+// Hosts may select the program a project names again around restoring its
+// state, as a musician's pick would. Such a selection, after a restore and
+// before the next block, while the restored values still stand, is taken as
+// the host's and keeps what the project saved. Once a block has played or a
+// value has changed, picking the current program loads it again.
+bool VelkProcessor::keepsRestoredValues(int index) const
+{
+    if (!holdRestored || !restoreUnplayed.load() || index != currentProgram.load())
+        return false;
+    for (int row = 0; row < Velk::numParams; ++row)
+    {
+        const auto& def = Velk::paramDef(row);
+        if (std::abs(rawValues[row]->load() - restoredValues[row]) > 1e-5f * (def.maxValue - def.minValue))
+            return false;
+    }
+    return true;
+}
+
 void VelkProcessor::setCurrentProgram(int index)
 {
     // Copied under the lock into fixed storage: a host may change programs
@@ -35,7 +55,7 @@ void VelkProcessor::setCurrentProgram(int index)
     float trim;
     {
         const juce::ScopedLock lock(bankLock);
-        if ((unsigned)index >= (unsigned)bank.patches.size())
+        if ((unsigned)index >= (unsigned)bank.patches.size() || keepsRestoredValues(index))
             return;
         const auto& patch = bank.patches[(size_t)index];
         trim = patch.trim;
@@ -94,6 +114,7 @@ void VelkProcessor::selectFactoryBank(int)
     {
         const juce::ScopedLock lock(bankLock);
         bank = Velk::factoryBanks().front();
+        holdRestored = false;
     }
     bankIndex = 0;
     bankModified = false;

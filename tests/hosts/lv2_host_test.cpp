@@ -1111,6 +1111,139 @@ void checkState(Context& c, const std::string& fixtures, const std::string& newN
         std::remove((std::string(folder) + "/" + f).c_str());
     rmdir(folder);
 }
+// The plain values of the PARAM elements in what the plug-in stores, by id.
+std::map<std::string, float> storedValues(Instance& inst)
+{
+    std::map<std::string, float> values;
+    const auto stored = storeDirect(inst);
+    const auto it = stored.find(std::string(pluginUri) + ":StateString");
+    std::string xml;
+    if (it == stored.end() || !decodeFrameworkBase64(it->second, xml))
+        return values;
+    for (size_t at = xml.find("<PARAM "); at != std::string::npos; at = xml.find("<PARAM ", at + 1))
+    {
+        const size_t end = xml.find('>', at);
+        const std::string element = xml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const auto attribute = [&element](const char* name)
+        {
+            const std::string key = std::string(" ") + name + "=\"";
+            const size_t from = element.find(key);
+            if (from == std::string::npos)
+                return std::string();
+            const size_t start = from + key.size();
+            return element.substr(start, element.find('"', start) - start);
+        };
+        const std::string id = attribute("id"), value = attribute("value");
+        if (!id.empty() && !value.empty())
+            values[id] = std::strtof(value.c_str(), nullptr);
+    }
+    return values;
+}
+
+// Loads a built-in program as a host's preset menu does.
+void loadPreset(Context& c, Instance& inst, size_t program)
+{
+    const std::string uri = std::string(pluginUri) + ":preset" + std::to_string(program + 1);
+    LilvNode* node = lilv_new_uri(c.world.world, uri.c_str());
+    LilvState* state = lilv_state_new_from_world(c.world.world, &c.urids.map, node);
+    lilv_node_free(node);
+    CHECK(state != nullptr, "preset %zu has no state", program + 1);
+    if (state == nullptr)
+        return;
+    lilv_state_restore(state, inst.instance, nullptr, nullptr, 0, c.features.list.data());
+    lilv_state_free(state);
+}
+
+// A project with a program picked from the preset menu and edited after the
+// pick, reopened with the host's calls around the state in several orders:
+// the instance holds what was saved, in what it reports and in what it stores
+// next. Picking the program again once the project has played loads it again.
+void checkReopen(Context& c)
+{
+    size_t picked = 0;
+    for (size_t p = 0; p < c.programs.size(); ++p)
+        if (c.programs[p].name == "Eko Xylo")
+            picked = p;
+    CHECK(picked > 0, "no program \"Eko Xylo\"");
+    Instance a(c.world, c.plugin, c.layout, c.urids, c.features);
+    CHECK(a.ok(), "no instance");
+    if (picked == 0 || !a.ok())
+        return;
+    std::vector<float> l, r;
+    a.run(64, {}, l, r);
+    loadPreset(c, a, picked);
+    a.run(64, {}, l, r);
+    a.setParameter(c.param("LFO Wave"), 5.0f);
+    a.setParameter(c.param("Octave"), 8.75f);
+    a.run(64, {}, l, r);
+    a.requestValues();
+    a.run(64, {}, l, r);
+    const std::vector<float> edited = c.reportedValues(a);
+    LilvState* saved = lilv_state_new_from_instance(
+        c.plugin, a.instance, &c.urids.map, nullptr, nullptr, nullptr, nullptr, portValue, &a,
+        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, c.features.list.data());
+    CHECK(saved != nullptr, "no state from the instance");
+    if (saved == nullptr)
+        return;
+
+    enum class Step
+    {
+        state,
+        program,
+        parameters,
+        block
+    };
+    const struct
+    {
+        const char* order;
+        std::vector<Step> steps;
+        bool programAgain; // ends at the program's own values
+    } orders[] = {
+        {"state, program", {Step::state, Step::program}, false},
+        {"state, program, parameters", {Step::state, Step::program, Step::parameters}, false},
+        {"program, state", {Step::program, Step::state}, false},
+        {"state, block, program", {Step::state, Step::block, Step::program}, true},
+    };
+    for (const auto& o : orders)
+    {
+        Instance b(c.world, c.plugin, c.layout, c.urids, c.features);
+        CHECK(b.ok(), "no instance");
+        if (!b.ok())
+            break;
+        b.run(64, {}, l, r);
+        for (const auto step : o.steps)
+            if (step == Step::state)
+                lilv_state_restore(saved, b.instance, nullptr, nullptr, 0, c.features.list.data());
+            else if (step == Step::program)
+                loadPreset(c, b, picked);
+            else if (step == Step::parameters)
+                for (size_t row = 0; row < c.rows.size(); ++row)
+                    b.setParameter(std::string(pluginUri) + ":" + c.rows[row].id, edited[row]);
+            else
+                b.run(64, {}, l, r);
+        b.run(64, {}, l, r);
+        b.reported.clear();
+        b.requestValues();
+        b.run(64, {}, l, r);
+
+        const auto& expected = o.programAgain ? c.programs[picked].values : edited;
+        const int wrong = c.wrongValues(b, expected);
+        CHECK(wrong == 0, "reopened (%s): %d parameters reported off the %s values", o.order, wrong,
+              o.programAgain ? "program's" : "saved");
+        const auto own = storedValues(b);
+        int ownWrong = 0;
+        for (size_t row = 0; row < c.rows.size(); ++row)
+        {
+            const auto v = own.find(c.rows[row].id);
+            if (v == own.end() ||
+                std::fabs(v->second - expected[row]) > 1e-4f * (c.rows[row].max - c.rows[row].min))
+                ++ownWrong;
+        }
+        CHECK(ownWrong == 0, "reopened (%s): %d parameters stored off the %s values", o.order, ownWrong,
+              o.programAgain ? "program's" : "saved");
+    }
+    lilv_state_free(saved);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1164,5 +1297,8 @@ int main(int argc, char** argv)
     before = failures;
     checkState(c, fixtures, newName);
     section("state", before);
+    before = failures;
+    checkReopen(c);
+    section("reopen", before);
     return failures == 0 ? 0 : 1;
 }

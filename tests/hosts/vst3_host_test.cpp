@@ -9,9 +9,11 @@
 #include "PureSine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace juce
 {
@@ -245,6 +247,140 @@ void pumpFor(int ms)
             juce::Thread::sleep(5);
 }
 
+// The plain values of the PARAM elements in a plug-in's own blob, by id.
+std::map<juce::String, float> stateValues(const std::string& blob)
+{
+    std::map<juce::String, float> values;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(blob.data(), (int)blob.size()))
+        for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            values[param->getStringAttribute("id")] = (float)param->getDoubleAttribute("value");
+    return values;
+}
+
+// What a host does between its calls: a few short blocks, its message loop
+// in between, so that values travel both ways (the plug-in's reports to the
+// host, the host's to the plug-in's controller).
+void idle(Plugin& p)
+{
+    int midiOut = 0;
+    std::vector<float> left;
+    for (int i = 0; i < 3; ++i)
+    {
+        render(p, 0.01, {}, left, midiOut);
+        pumpFor(40);
+    }
+}
+
+// A project with a program picked from the host's preset menu and edited
+// after the pick, reopened with the host's calls in the orders hosts use:
+// Ardour sets the program-change parameter at the project's last preset, then
+// its own copy of every parameter, then the state; others restore the state
+// first. Either way the instance holds what was saved, in the host's view and
+// in its own next state.
+void checkReopen(juce::VST3PluginFormat& format, const juce::PluginDescription& description,
+                 const std::vector<Row>& rows, const std::vector<Program>& programs)
+{
+    int picked = -1;
+    for (size_t i = 0; i < programs.size(); ++i)
+        if (programs[i].name == "Eko Xylo")
+            picked = (int)i;
+    check(picked > 0, "no program \"Eko Xylo\"");
+    if (picked <= 0)
+        return;
+
+    juce::String lfoWave;
+    for (const auto& row : rows)
+        if (row.name == "LFO Wave")
+            lfoWave = row.id;
+
+    auto a = load(format, description, rows);
+    if (a.instance == nullptr)
+        return;
+    a.instance->setCurrentProgram(picked);
+    idle(a);
+    a.set(rows, "LFO Wave", 5.0f);
+    a.set(rows, "Octave", 8.75f);
+    idle(a);
+    juce::MemoryBlock saved;
+    a.instance->getStateInformation(saved);
+    const auto savedValues = stateValues(componentState(*a.instance));
+    check(savedValues.size() == rows.size() && savedValues.count(lfoWave) != 0 &&
+              savedValues.at(lfoWave) == 5.0f,
+          "the edited state was not saved");
+
+    // What the host shows after the state alone, and keeps as its own copy.
+    auto restored = load(format, description, rows);
+    if (restored.instance == nullptr)
+        return;
+    restored.instance->setStateInformation(saved.getData(), (int)saved.getSize());
+    idle(restored);
+    std::vector<float> hostValues;
+    for (auto* param : restored.byRow)
+        hostValues.push_back(param != nullptr ? param->getValue() : 0.0f);
+
+    enum class Step
+    {
+        program,
+        parameters,
+        state
+    };
+    const struct
+    {
+        const char* order;
+        std::vector<Step> steps;
+    } orders[] = {
+        {"program, parameters, state", {Step::program, Step::parameters, Step::state}},
+        {"program, state", {Step::program, Step::state}},
+        {"state, program, parameters", {Step::state, Step::program, Step::parameters}},
+        {"state, program", {Step::state, Step::program}},
+    };
+    for (const auto& o : orders)
+    {
+        auto b = load(format, description, rows);
+        if (b.instance == nullptr)
+            return;
+        for (const auto step : o.steps)
+            if (step == Step::program)
+                b.instance->setCurrentProgram(picked);
+            else if (step == Step::parameters)
+                for (size_t r = 0; r < rows.size(); ++r)
+                    b.byRow[r]->setValueNotifyingHost(hostValues[r]);
+            else
+                b.instance->setStateInformation(saved.getData(), (int)saved.getSize());
+        idle(b);
+
+        const juce::String what = juce::String("reopened (") + o.order + "): ";
+        check(b.instance->getCurrentProgram() == picked,
+              what + "program " + juce::String(b.instance->getCurrentProgram()));
+        int hostDiffers = 0;
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (std::abs(b.byRow[r]->getValue() - hostValues[r]) > 1e-6f)
+                ++hostDiffers;
+        check(hostDiffers == 0, what + juce::String(hostDiffers) + " parameters differ in the host");
+        const auto own = stateValues(componentState(*b.instance));
+        int ownDiffers = 0;
+        for (const auto& [id, value] : savedValues)
+            if (own.count(id) == 0 || std::abs(own.at(id) - value) > 1e-4f)
+                ++ownDiffers;
+        check(ownDiffers == 0, what + juce::String(ownDiffers) +
+                                   " parameters differ in the plug-in's state (LFO Wave " +
+                                   juce::String(own.count(lfoWave) != 0 ? own.at(lfoWave) : -1.0f) + ")");
+        b.instance->releaseResources();
+    }
+    a.instance->releaseResources();
+    restored.instance->releaseResources();
+}
+
+// Runs the message loop until everything posted before has run.
+void drainMessages()
+{
+    bool done = false;
+    juce::MessageManager::callAsync([&done] { done = true; });
+    while (!done)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+
 // The plug-in's own editor through its VST3 view, in a window of a host's: it
 // attaches at its default size (the modern view's), follows a resize, and goes
 // before the instance without leaving anything behind.
@@ -280,6 +416,17 @@ int editorTest(const juce::String& modulePath)
         check(editor->getWidth() == 2240 && editor->getHeight() == 1554,
               "after a resize the editor is " + juce::String(editor->getWidth()) + " x " +
                   juce::String(editor->getHeight()));
+
+        // The framework's embedding answers each move of the plug-in's window
+        // with a message that holds the embedding by a plain pointer, and the
+        // plug-in moves its window from its own thread, so on a busy machine
+        // such a message may still wait when the editor goes. The window is
+        // let go first (nothing more is heard from it), and the waiting
+        // messages run while the embedding still exists.
+        for (auto* child : editor->getChildren())
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
+                embedding->removeClient();
+        drainMessages();
         window.clearContentComponent();
     }
     editor.reset();
@@ -453,6 +600,7 @@ int main(int argc, char** argv)
 
     a.instance->releaseResources();
     b.instance->releaseResources();
+    checkReopen(format, description, rows, programs);
     std::printf("vst3 host test: %s\n", failures == 0 ? "ok" : "FAILED");
     return failures == 0 ? 0 : 1;
 }
