@@ -10,7 +10,7 @@
 
 namespace
 {
-const juce::Colour background(0xff111213), buttonColour(0xff26282b), buttonText(0xffd0c890);
+const juce::Colour background(VelkPanel::backgroundArgb), buttonColour(0xff26282b), buttonText(0xffd0c890);
 
 juce::Image skinImage(const char* name)
 {

@@ -18,6 +18,7 @@ class VelkPanel : public juce::Component, private juce::Timer
 public:
     // `onModern` switches to the modern view; when empty, its button is hidden.
     VelkPanel(VelkProcessor& processor, std::function<void()> onModern);
+    static constexpr juce::uint32 backgroundArgb = 0xff111213;
     ~VelkPanel() override;
 
     void paint(juce::Graphics& g) override;
