@@ -125,6 +125,28 @@ TEST(EditorShell, ResizingKeepsTheRatioWithinHalfAndDouble)
     }
 }
 
+// The standalone window's constrainer asks the editor's on a drag of the
+// window's border, with the window's own bounds: that keeps the ratio too; the
+// editor's own bounds from outside are taken as they are.
+TEST(EditorShell, AWindowBorderDragKeepsTheRatioAHostsSizeDoesNot)
+{
+    VelkProcessor p;
+    p.classicView.store(true);
+    VelkEditor editor(p);
+    auto* c = editor.getConstrainer();
+    const juce::Rectangle<int> wanted(0, 0, 1000, 700);
+
+    auto fromWindow = wanted.withPosition(104, 130);
+    c->checkBounds(fromWindow, editor.getBounds().withPosition(104, 130), {0, 0, 4000, 4000}, false, false,
+                   true, true);
+    EXPECT_NEAR((double)fromWindow.getWidth() / fromWindow.getHeight(), 780.0 / 375.0, 0.01);
+    EXPECT_LE(fromWindow.getHeight(), 750);
+
+    auto fromHost = wanted;
+    c->checkBounds(fromHost, editor.getBounds(), {0, 0, 4000, 4000}, false, false, true, true);
+    EXPECT_EQ(fromHost, wanted);
+}
+
 // A host (or a window manager) may keep any size: the editor takes it and the
 // view is drawn as large as fits, centred, on its own background.
 TEST(EditorShell, TheViewFitsAnySizeItIsGiven)
