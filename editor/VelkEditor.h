@@ -1,10 +1,14 @@
 // The plug-in's editor: shows the classic or the modern view, one at a time,
-// scaled uniformly to the editor's width, and switches between them.
+// as large as fits inside whatever size the editor has, and switches between them.
 #pragma once
+
+#include "editor/SizeRequests.h"
+#include "editor/ViewFit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VelkProcessor;
@@ -27,10 +31,24 @@ public:
     static constexpr int classicWidth = 780;
     static constexpr int modernWidth = 1120;
 
+    // The largest editor size that keeps the standalone program's window
+    // inside the usable area of its screen; none inside a host's window.
+    std::optional<juce::Rectangle<int>> roomOnScreen() const;
+
     VelkProcessor& velk;
     std::unique_ptr<juce::Component> view;
+    // The standalone program keeps its window on the screen; a host places its own.
+    bool keepOnScreen;
+    // The colour around the view where the editor's ratio differs from the view's.
+    juce::Colour surround;
 
 private:
+    // Asks the window for `size`, which is then the size it should end at.
+    void ask(juce::Point<int> size);
+
+    Velk::ViewFit fit;
+    Velk::SizeRequests requests;
+    bool asking = false;
     // Views replaced by a switch. They stay alive until the click that asked
     // for the switch has returned, and go on a later message-loop pass, or with
     // the editor, whichever comes first: a view never outlives the processor.

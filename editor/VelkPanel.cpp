@@ -1,5 +1,6 @@
 #include "editor/VelkPanel.h"
 
+#include "core/Params.h"
 #include "core/PluginProcessor.h"
 #include "editor/FileActions.h"
 #include "editor/ProgramSteps.h"
@@ -10,7 +11,7 @@
 
 namespace
 {
-const juce::Colour background(0xff111213), buttonColour(0xff26282b), buttonText(0xffd0c890);
+const juce::Colour background(VelkPanel::backgroundArgb), buttonColour(0xff26282b), buttonText(0xffd0c890);
 
 juce::Image skinImage(const char* name)
 {
@@ -122,9 +123,19 @@ void VelkPanel::timerCallback()
     }
 
     const float m = processor.liveMorph.load();
-    if (std::abs(m - lastWaveLevel) > 0.01f)
+    const int program = processor.getCurrentProgram();
+    bool harmonicsMoved = false;
+    for (size_t k = 0; k < lastHarmonics.size(); ++k)
+    {
+        const int row = Velk::ids()[Velk::Role::harmonicA + (int)k];
+        const float v = row >= 0 ? processor.rawValues[row]->load() : 0.0f;
+        harmonicsMoved = harmonicsMoved || v != lastHarmonics[k];
+        lastHarmonics[k] = v;
+    }
+    if (std::abs(m - lastWaveLevel) > 0.01f || program != lastScopeProgram || harmonicsMoved)
     {
         lastWaveLevel = m;
+        lastScopeProgram = program;
         for (auto* c : controls)
             if (c->kind == "scope")
                 c->repaint();

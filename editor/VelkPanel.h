@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,6 +19,7 @@ class VelkPanel : public juce::Component, private juce::Timer
 public:
     // `onModern` switches to the modern view; when empty, its button is hidden.
     VelkPanel(VelkProcessor& processor, std::function<void()> onModern);
+    static constexpr juce::uint32 backgroundArgb = 0xff111213;
     ~VelkPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -58,6 +60,10 @@ public:
     std::function<void()> onModern;
     juce::String lastLabel;
     float lastWaveLevel = -1.0f;
+    // What the scope showed at its last repaint besides the morph: the
+    // program and the 32 harmonic values, so it follows them with no note.
+    int lastScopeProgram = -1;
+    std::array<float, 32> lastHarmonics{};
     std::unique_ptr<juce::FileChooser> chooser;
     juce::TooltipWindow tooltips{this, 600};
 

@@ -61,7 +61,7 @@ float Panel::value(int role) const
 
 void Panel::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xFF0B0D10u));
+    g.fillAll(juce::Colour(backgroundArgb));
     g.setColour(bar);
     g.fillRect(juce::Rectangle<int>(0, 0, width, 60));
     g.setColour(border);

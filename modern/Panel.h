@@ -29,6 +29,7 @@ class Panel : public juce::Component, private juce::Timer
 {
 public:
     static constexpr int width = 1280, height = 888;
+    static constexpr juce::uint32 backgroundArgb = 0xFF0B0D10u;
 
     Panel(VelkProcessor& processor, std::function<void()> onClassic);
     ~Panel() override;

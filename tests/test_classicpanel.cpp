@@ -2,6 +2,7 @@
 #include "GuiHarness.h"
 #include "TempFolder.h"
 
+#include "core/Params.h"
 #include "core/PluginProcessor.h"
 #include "editor/VelkPanel.h"
 
@@ -193,11 +194,66 @@ TEST_F(ClassicPanel, TimerRepaintsOnlyWhatChanged)
     EXPECT_EQ(scopeRepaints.count, 1);
     EXPECT_EQ(labelRepaints.count, 0);
 
+    // Another program draws another wave: the scope follows it once.
     processor.setCurrentProgram(9);
     panel.timerCallback();
     panel.timerCallback();
     EXPECT_EQ(labelRepaints.count, 1);
-    EXPECT_EQ(scopeRepaints.count, 1);
+    EXPECT_EQ(scopeRepaints.count, 2);
+
+    // So does a harmonic moved from anywhere, while no note sounds.
+    const int h = Velk::ids()[Velk::Role::harmonicB + 3];
+    auto* param = processor.getParameters()[h];
+    param->setValueNotifyingHost(param->getValue() < 0.5f ? 0.9f : 0.1f);
+    panel.timerCallback();
+    panel.timerCallback();
+    EXPECT_EQ(scopeRepaints.count, 3);
+    EXPECT_EQ(labelRepaints.count, 1);
+}
+
+// With no note, the scope on screen shows the program just chosen, not the
+// one before: the panel as shown (the scope kept in its own image between
+// repaints) matches a panel opened on the new program.
+TEST_F(ClassicPanel, TheScopeFollowsTheProgramWithNoNote)
+{
+    auto indexOf = [this](const juce::String& name)
+    {
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            if (processor.getProgramName(i) == name)
+                return i;
+        return -1;
+    };
+    const int from = indexOf("Blade Runner"), to = indexOf("StartingPoint");
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+
+    processor.setCurrentProgram(from);
+    VelkPanel panel(processor, nullptr);
+    auto buffer = [](VelkPanel& p)
+    {
+        ArtControl* scope = nullptr;
+        for (auto* c : p.controls)
+            if (c->kind == "scope")
+                scope = c;
+        if (scope != nullptr)
+            scope->setBufferedToImage(true);
+        return scope;
+    };
+    auto* scope = buffer(panel);
+    ASSERT_NE(scope, nullptr);
+    const auto area = scope->getBoundsInParent();
+    auto shown = [&] { return GuiHarness::paint(panel).getClippedImage(area).createCopy(); };
+    const auto before = shown();
+
+    processor.setCurrentProgram(to);
+    panel.timerCallback();
+    const auto after = shown();
+    EXPECT_GT(GuiHarness::largestDifference(before, after), 64);
+
+    VelkPanel fresh(processor, nullptr);
+    buffer(fresh);
+    const auto expected = GuiHarness::paint(fresh).getClippedImage(area).createCopy();
+    EXPECT_EQ(GuiHarness::largestDifference(after, expected), 0);
 }
 
 TEST_F(ClassicPanel, ButtonsStepAndMenusPick)

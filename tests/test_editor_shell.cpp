@@ -1,8 +1,9 @@
 // The editor shell: one view at a time at its default size, limits and ratio,
-// the uniform scale, and switches that never leave a view behind the editor
-// or the processor.
+// the view fitted into any size the editor is given, and switches that never
+// leave a view behind the editor or the processor.
 #include "GuiHarness.h"
 #include "core/PluginProcessor.h"
+#include "editor/SizeRequests.h"
 #include "editor/VelkEditor.h"
 #include "editor/VelkPanel.h"
 #include "modern/Buttons.h"
@@ -90,6 +91,7 @@ TEST(EditorShell, OpensAndSwitchesAsTheViewFlagSays)
     }
 }
 
+// A drag of the editor's corner keeps the view's ratio and limits.
 TEST(EditorShell, ResizingKeepsTheRatioWithinHalfAndDouble)
 {
     for (const auto& s : views)
@@ -99,10 +101,13 @@ TEST(EditorShell, ResizingKeepsTheRatioWithinHalfAndDouble)
         p.classicView.store(s.classic);
         VelkEditor editor(p);
         const double ratio = (double)s.viewW / s.viewH;
+        auto* corner = editor.getConstrainer();
         for (const auto wanted : {juce::Rectangle<int>(0, 0, 5000, 5000), juce::Rectangle<int>(0, 0, 10, 10),
                                   juce::Rectangle<int>(0, 0, s.viewW, s.viewH / 2)})
         {
-            editor.setBoundsConstrained(wanted);
+            corner->resizeStart();
+            corner->setBoundsForComponent(&editor, wanted, false, false, true, true);
+            corner->resizeEnd();
             EXPECT_GE(editor.getWidth(), s.viewW / 2);
             EXPECT_LE(editor.getWidth(), s.viewW * 2);
             EXPECT_GE(editor.getHeight(), s.viewH / 2);
@@ -111,11 +116,92 @@ TEST(EditorShell, ResizingKeepsTheRatioWithinHalfAndDouble)
             // The view keeps its own size and mouse positions reach it unscaled.
             const float scale = (float)editor.getWidth() / (float)s.viewW;
             EXPECT_EQ(editor.view->getWidth(), s.viewW);
-            const auto inView =
-                editor.view->getLocalPoint(&editor, juce::Point<float>(100.0f, 50.0f) * scale);
+            EXPECT_NEAR(editor.view->getTransform().mat00, scale, 0.01f);
+            const auto inView = editor.view->getLocalPoint(
+                &editor, juce::Point<float>(100.0f, 50.0f).transformedBy(editor.view->getTransform()));
             EXPECT_NEAR(inView.x, 100.0f, 0.01f);
             EXPECT_NEAR(inView.y, 50.0f, 0.01f);
         }
+    }
+}
+
+// The standalone window's constrainer asks the editor's on a drag of the
+// window's border, with the window's own bounds: that keeps the ratio too; the
+// editor's own bounds from outside are taken as they are.
+TEST(EditorShell, AWindowBorderDragKeepsTheRatioAHostsSizeDoesNot)
+{
+    VelkProcessor p;
+    p.classicView.store(true);
+    VelkEditor editor(p);
+    auto* c = editor.getConstrainer();
+    const juce::Rectangle<int> wanted(0, 0, 1000, 700);
+
+    auto fromWindow = wanted.withPosition(104, 130);
+    c->checkBounds(fromWindow, editor.getBounds().withPosition(104, 130), {0, 0, 4000, 4000}, false, false,
+                   true, true);
+    EXPECT_NEAR((double)fromWindow.getWidth() / fromWindow.getHeight(), 780.0 / 375.0, 0.01);
+    EXPECT_LE(fromWindow.getHeight(), 750);
+
+    auto fromHost = wanted;
+    c->checkBounds(fromHost, editor.getBounds(), {0, 0, 4000, 4000}, false, false, true, true);
+    EXPECT_EQ(fromHost, wanted);
+}
+
+// A host (or a window manager) may keep any size: the editor takes it and the
+// view is drawn as large as fits, centred, on its own background.
+TEST(EditorShell, TheViewFitsAnySizeItIsGiven)
+{
+    for (const auto& s : views)
+    {
+        const auto& other = views[s.classic ? 1 : 0];
+        const juce::Point<int> sizes[] = {{other.width, other.height},
+                                          {3000, 300},
+                                          {300, 3000},
+                                          {s.viewW / 2, s.viewH / 2},
+                                          {other.viewW / 2, other.viewH / 2}};
+        for (const auto size : sizes)
+            for (const bool constrained : {true, false}) // as the LV2 wrapper sets it, or the VST3 one
+            {
+                SCOPED_TRACE(juce::String(s.classic ? "classic " : "modern ") + size.toString() +
+                             (constrained ? " constrained" : " set"));
+                VelkProcessor p;
+                p.classicView.store(s.classic);
+                VelkEditor editor(p);
+                const juce::Rectangle<int> given(0, 0, size.x, size.y);
+                if (constrained)
+                    editor.setBoundsConstrained(given);
+                else
+                    editor.setBounds(given);
+                ASSERT_EQ(editor.getBounds(), given);
+
+                const auto area = editor.getLocalBounds().toFloat();
+                for (auto* c : editor.getChildren())
+                {
+                    const auto r = editor.getLocalArea(c, c->getLocalBounds().toFloat());
+                    EXPECT_TRUE(area.expanded(0.01f).contains(r)) << r.toString();
+                }
+                EXPECT_EQ(editor.view->getBounds(), juce::Rectangle<int>(0, 0, s.viewW, s.viewH));
+                const auto t = editor.view->getTransform();
+                EXPECT_FLOAT_EQ(t.mat00, t.mat11);
+                EXPECT_FLOAT_EQ(t.mat01 + t.mat10, 0.0f);
+                // As large as fits, and centred: equal gaps on the axis that is left over.
+                const auto shown =
+                    editor.getLocalArea(editor.view.get(), editor.view->getLocalBounds().toFloat());
+                EXPECT_TRUE(std::abs(shown.getWidth() - area.getWidth()) < 1.0f ||
+                            std::abs(shown.getHeight() - area.getHeight()) < 1.0f);
+                EXPECT_NEAR(shown.getX(), area.getRight() - shown.getRight(), 2.0f);
+                EXPECT_NEAR(shown.getY(), area.getBottom() - shown.getBottom(), 2.0f);
+
+                // Around the view lies the view's own background, not black.
+                const auto surround = s.classic ? VelkPanel::backgroundArgb : Modern::Panel::backgroundArgb;
+                const auto image = GuiHarness::paint(editor);
+                const auto gap = shown.getX() >= 2.0f ? juce::Point<int>(0, image.getHeight() / 2)
+                                                      : juce::Point<int>(image.getWidth() / 2, 0);
+                if (shown.getX() >= 2.0f || shown.getY() >= 2.0f)
+                {
+                    EXPECT_EQ(image.getPixelAt(gap.x, gap.y).getARGB(), surround);
+                }
+            }
     }
 }
 
@@ -171,5 +257,54 @@ TEST(EditorShell, CloseAfterASwitchLeavesNothingBehind)
         EXPECT_EQ(first.getComponent(), nullptr);
         p.reset();
         GuiHarness::pump();
+    }
+}
+
+// A late answer to an earlier request is told from a size chosen outside: the
+// window manager answers requests in order, and an answer long after its
+// request is no longer taken for one.
+TEST(EditorShell, LateAnswersToEarlierRequestsAreToldApart)
+{
+    using P = juce::Point<int>;
+    const P m{1120, 777}, c{780, 375}, other{900, 500};
+    struct Step
+    {
+        bool ask;
+        P size;
+        juce::uint32 at;
+        bool late; // for an answer: ask for the latest again
+    };
+    const std::vector<std::vector<Step>> cases = {
+        // Modern, classic: the modern size coming back is late; once only.
+        {{true, m, 0, false}, {true, c, 10, false}, {false, m, 20, true}, {false, m, 30, false}},
+        // The latest size itself, and a size nobody asked for, are taken.
+        {{true, m, 0, false}, {true, c, 10, false}, {false, c, 20, false}, {false, other, 30, false}},
+        // Quick switches: answers in order; the answer to the second ask
+        // equals the latest and asks nothing, the third's does.
+        {{true, m, 0, false},
+         {true, c, 10, false},
+         {true, m, 20, false},
+         {true, c, 30, false},
+         {false, c, 40, false},
+         {false, m, 50, true},
+         {false, c, 60, false}},
+        // Answering a later request skips the earlier ones.
+        {{true, c, 0, false},
+         {true, other, 5, false},
+         {true, m, 10, false},
+         {false, other, 20, true},
+         {false, c, 30, false}},
+        // Past the answer time an old size is one chosen outside.
+        {{true, m, 0, false}, {true, c, 10, false}, {false, m, Velk::SizeRequests::answerTime + 1, false}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        Velk::SizeRequests requests;
+        for (const auto& step : cases[i])
+            if (step.ask)
+                requests.asked(step.size, step.at);
+            else
+                EXPECT_EQ(requests.lateAnswer(step.size, step.at), step.late) << step.size.toString();
     }
 }
