@@ -5,6 +5,7 @@
 
 #include "Registry.h"
 #include "core/PluginProcessor.h"
+#include "core/Units.h"
 #include "core/VectorIsa.h"
 
 #include <juce_events/juce_events.h>
@@ -185,7 +186,7 @@ void profile(int block)
     const double chain = perStage([&] { p.processEffects(n, out); }) - copyCost;
 
     Velk::FazorControl fazor;
-    fazor.step = 440.0 * std::exp2((double)raw(Velk::Role::fazorRate) - 5.0) / p.sampleRate;
+    fazor.step = Velk::pitchHz((double)raw(Velk::Role::fazorRate)) / p.sampleRate;
     fazor.depth = raw(Velk::Role::fazorFreq);
     fazor.width = raw(Velk::Role::fazorWidth);
     fazor.wet = raw(Velk::Role::fazorMix) * 0.1f;
