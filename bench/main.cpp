@@ -247,12 +247,6 @@ void profile(int block)
 }
 } // namespace
 
-void Bench::setRole(VelkProcessor& p, int role, float value)
-{
-    auto* param = p.parameters.getParameter(Velk::paramDef(Velk::ids()[role]).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
-}
-
 double Bench::cpuSeconds()
 {
     timespec t{};
