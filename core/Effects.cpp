@@ -699,7 +699,7 @@ void VelkProcessor::prepareEffects(double sr)
     ekoWrite = 0;
     ekoDelay = -1.0f;
 
-    // The mono blocker's corner (13.845641 Hz) is evaluated in single precision.
+    // The mono blocker's corner, 0.01 on the pitch scale (13.845641 Hz), in single precision.
     const float monoCorner = Velk::pitchHz(0.01f);
     dcBlockers[0].coefficient = static_cast<float>(1.0 - twoPi * static_cast<double>(monoCorner) / sr);
     dcBlockers[1].coefficient = static_cast<float>(1.0 - 10.0 * pi / sr);
