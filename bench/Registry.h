@@ -2,10 +2,10 @@
 // each stage's cost lives beside the others without one long list in main.
 #pragma once
 
+#include "core/SetParameter.h"
+
 #include <functional>
 #include <vector>
-
-class VelkProcessor;
 
 namespace Bench
 {
@@ -26,7 +26,7 @@ struct Register
 };
 
 // Sets the parameter of `role` to a plain value, as a host would.
-void setRole(VelkProcessor& p, int role, float value);
+using Velk::setRole;
 
 // Runs `call` `count` times and returns each call's milliseconds, sorted.
 std::vector<double> millisecondsOf(int count, const std::function<void()>& call);

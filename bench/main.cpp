@@ -5,6 +5,7 @@
 
 #include "Registry.h"
 #include "core/PluginProcessor.h"
+#include "core/Units.h"
 #include "core/VectorIsa.h"
 
 #include <juce_events/juce_events.h>
@@ -185,7 +186,7 @@ void profile(int block)
     const double chain = perStage([&] { p.processEffects(n, out); }) - copyCost;
 
     Velk::FazorControl fazor;
-    fazor.step = 440.0 * std::exp2((double)raw(Velk::Role::fazorRate) - 5.0) / p.sampleRate;
+    fazor.step = Velk::pitchHz((double)raw(Velk::Role::fazorRate)) / p.sampleRate;
     fazor.depth = raw(Velk::Role::fazorFreq);
     fazor.width = raw(Velk::Role::fazorWidth);
     fazor.wet = raw(Velk::Role::fazorMix) * 0.1f;
@@ -245,12 +246,6 @@ void profile(int block)
     line("  output DC blockers + tanh", outputCost);
 }
 } // namespace
-
-void Bench::setRole(VelkProcessor& p, int role, float value)
-{
-    auto* param = p.parameters.getParameter(Velk::paramDef(Velk::ids()[role]).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
-}
 
 double Bench::cpuSeconds()
 {

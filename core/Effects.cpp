@@ -1,5 +1,6 @@
 #include "core/CutoffTan.h"
 #include "core/PluginProcessor.h"
+#include "core/Units.h"
 #include "core/VectorKernels.h"
 
 #include <algorithm>
@@ -414,7 +415,7 @@ VELK_KERNEL_INLINE void runFazorBody(FazorStage (&stages)[4], double& phase, int
     const auto sweepAt = [&](double at)
     { return static_cast<float>((std::sin(twoPi * at) * 5.0 + 5.0) * control.depth * 0.1); };
     const auto frequency = [&](int k, float sweep)
-    { return 440.0f * std::exp2(control.width * static_cast<float>(k) + sweep - 5.0f); };
+    { return pitchHz(control.width * static_cast<float>(k) + sweep); };
     const auto coefficientOf = [&](float f)
     {
         const float used = f < 5.0f ? 5.0f : std::min(f, maxFrequency);
@@ -702,8 +703,8 @@ void VelkProcessor::prepareEffects(double rate)
     ekoWrite = 0;
     ekoDelay = -1.0f;
 
-    // The mono blocker's corner (13.845641 Hz) is evaluated in single precision.
-    const float monoCorner = 440.0f * std::exp2(-4.99f);
+    // The mono blocker's corner, 0.01 on the pitch scale (13.845641 Hz), in single precision.
+    const float monoCorner = Velk::pitchHz(0.01f);
     dcBlockers[0].coefficient = static_cast<float>(1.0 - twoPi * static_cast<double>(monoCorner) / sr);
     dcBlockers[1].coefficient = static_cast<float>(1.0 - 10.0 * pi / sr);
     dcBlockers[2].coefficient = dcBlockers[1].coefficient;
@@ -741,7 +742,7 @@ void VelkProcessor::processEffects(int numSamples, juce::AudioBuffer<float>& out
     float* mix = mixBuffer.getWritePointer(0);
 
     Velk::FazorControl fazor;
-    fazor.step = 440.0 * std::exp2(static_cast<double>(value(Velk::Role::fazorRate)) - 5.0) / sampleRate;
+    fazor.step = Velk::pitchHz(static_cast<double>(value(Velk::Role::fazorRate))) / sampleRate;
     fazor.depth = value(Velk::Role::fazorFreq);
     fazor.width = value(Velk::Role::fazorWidth);
     fazor.wet = value(Velk::Role::fazorMix) * 0.1f;

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "core/Units.h"
 
 #include <cmath>
 
@@ -125,8 +126,8 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     using namespace Velk;
     Modulation modulation;
-    modulation.vibratoRate = 440.0f * std::exp2(liveValue(Role::vibratoRate) - 5.0f);
-    modulation.lfoRate = 440.0f * std::exp2(liveValue(Role::lfoRate) - 5.0f);
+    modulation.vibratoRate = pitchHz(liveValue(Role::vibratoRate));
+    modulation.lfoRate = pitchHz(liveValue(Role::lfoRate));
     modulation.lfoWave = juce::jlimit(0, 6, juce::roundToInt(liveValue(Role::lfoWave)));
     modulation.vibratoAmount = liveValue(Role::vibratoAmount);
 

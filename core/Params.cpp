@@ -1,6 +1,7 @@
 #include "core/Params.h"
 
 #include "core/FiniteParameter.h"
+#include "core/Units.h"
 
 #include <cmath>
 #include <cstring>
@@ -200,6 +201,11 @@ int octaveStep(float octave)
     return q >= 1.0f ? static_cast<int>(q) : 0;
 }
 
+int lineFilterType(float value)
+{
+    return juce::jlimit(0, 4, juce::roundToInt(value));
+}
+
 juce::StringArray& missing()
 {
     static juce::StringArray names;
@@ -239,7 +245,7 @@ juce::String valueToText(int row, float v)
         return lineFilterNames[nameIndex(v, 4)];
     if (row == roles[Role::lineACutoff] || row == roles[Role::lineBCutoff])
     {
-        const float f = 440.0f * std::pow(2.0f, v - 5.0f);
+        const float f = pitchHz(v);
         if (!(f < 1.0e15f)) // no whole number to round to: infinity or NaN
             return juce::String(f) + " Hz";
         return juce::String((long long)std::llround(f)) + " Hz";
@@ -293,7 +299,7 @@ float textToValue(int row, const juce::String& text)
         if (const auto hz = withoutUnit(t, "Hz"); hz.isNotEmpty())
         {
             const float f = hz.getFloatValue();
-            return f > 0.0f ? 5.0f + std::log2(f / 440.0f) : paramDef(row).minValue;
+            return f > 0.0f ? pitchOfHz(f) : paramDef(row).minValue;
         }
     return t.getFloatValue();
 }

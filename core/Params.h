@@ -114,6 +114,9 @@ juce::StringArray& missing();
 // not a number counts as 0.
 int octaveStep(float octave);
 
+// The line filter type 0 Off .. 4 Peak of a plain value: the nearest, halves to even.
+int lineFilterType(float value);
+
 // The text a host shows for a plain value of a row.
 juce::String valueToText(int row, float value);
 

@@ -1,19 +1,5 @@
 #include "core/PluginProcessor.h"
-
-#include <cmath>
-
-namespace
-{
-float lineCutoffHz(float v)
-{
-    return 440.0f * std::exp2(v - 5.0f);
-}
-
-int lineFilterType(float v)
-{
-    return juce::jlimit(0, 4, juce::roundToInt(v));
-}
-} // namespace
+#include "core/Units.h"
 
 float VelkProcessor::liveValue(int role) const
 {
@@ -29,7 +15,7 @@ void VelkProcessor::buildSettings(Velk::Settings& s) const
     // The rate fixed by prepareToPlay, so voices and effects share one rate.
     s.sampleRate = sampleRate;
 
-    for (int h = 0; h < 16; ++h)
+    for (int h = 0; h < numHarmonics; ++h)
     {
         s.harmonicsA[h] = liveValue(Role::harmonicA + h);
         s.harmonicsB[h] = liveValue(Role::harmonicB + h);
@@ -52,8 +38,7 @@ void VelkProcessor::buildSettings(Velk::Settings& s) const
     s.cutoff1 = liveValue(Role::cutoff1);
     s.cutoff2 = liveValue(Role::cutoff2);
     s.cutoff3 = liveValue(Role::cutoff3);
-    const float r = liveValue(Role::resonance);
-    s.resonance = r * r * 0.4f + 0.5f;
+    s.resonance = mainFilterQ(liveValue(Role::resonance));
     s.shift1 = liveValue(Role::shift1);
     s.shift2 = liveValue(Role::shift2);
     s.lfoToWave = liveValue(Role::lfoToWave);
@@ -63,8 +48,8 @@ void VelkProcessor::buildSettings(Velk::Settings& s) const
     s.drift = liveValue(Role::drift) * 0.1f;
     s.lineType[0] = lineFilterType(liveValue(Role::lineAFilter));
     s.lineType[1] = lineFilterType(liveValue(Role::lineBFilter));
-    s.lineCutoff[0] = lineCutoffHz(liveValue(Role::lineACutoff));
-    s.lineCutoff[1] = lineCutoffHz(liveValue(Role::lineBCutoff));
+    s.lineCutoff[0] = pitchHz(liveValue(Role::lineACutoff));
+    s.lineCutoff[1] = pitchHz(liveValue(Role::lineBCutoff));
     s.lineResonance[0] = liveValue(Role::lineAResonance);
     s.lineResonance[1] = liveValue(Role::lineBResonance);
     s.lfoDelay = liveValue(Role::lfoDelay) * 0.1f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Units.h"
+
 namespace Velk
 {
 // The per-block snapshot of the live parameters in the voices' units.
@@ -7,8 +9,8 @@ namespace Velk
 struct Settings
 {
     double sampleRate = 44100.0;
-    float harmonicsA[16] = {}; // entry h is harmonic h + 1
-    float harmonicsB[16] = {};
+    float harmonicsA[numHarmonics] = {}; // entry h is harmonic h + 1
+    float harmonicsB[numHarmonics] = {};
     float waveAttack = 0.0f;
     float waveDecay = 0.0f;
     float waveSustain = 0.0f;
@@ -27,7 +29,7 @@ struct Settings
     float cutoff1 = 5.0f;
     float cutoff2 = 5.0f;
     float cutoff3 = 5.0f;
-    float resonance = 0.7f; // r * r * 0.4 + 0.5
+    float resonance = 0.7f; // mainFilterQ of Filter Resonance
     float shift1 = 0.0f;
     float shift2 = 0.0f;
     float lfoToWave = 0.0f;

@@ -1,6 +1,7 @@
 #include "core/Voice.h"
 
 #include "core/CutoffTan.h"
+#include "core/Units.h"
 #include "core/VoiceLanes.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace Velk
 {
 namespace
 {
-constexpr int controlPeriod = 16;
-constexpr int numHarmonics = 16;
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr float pi = 3.14159265358979323846f;
 
@@ -24,12 +23,6 @@ float signedDraw(juce::Random& r)
 double wrap(double x)
 {
     return (x >= 1.0 || x < 0.0) ? x - std::floor(x) : x;
-}
-
-float envelopeTime(float p)
-{
-    p = std::max(p, 0.0f);
-    return p * p * p / 200.0f + 0.002f;
 }
 
 float limitCutoff(float fc, float sr)
@@ -72,8 +65,8 @@ void computeEnvelope(Voice::Envelope& e, float (&memo)[4], float attack, float d
                      float rate)
 {
     e.attackStep = 1.0f / std::max(envelopeTime(attack) * rate, 1.0f);
-    e.decayCoef = std::exp(-1.0f / (std::max(0.4f * envelopeTime(decay) + 0.03f, 0.0005f) * rate));
-    e.releaseCoef = std::exp(-1.0f / (std::max(0.4f * envelopeTime(release) + 0.01f, 0.0005f) * rate));
+    e.decayCoef = std::exp(-1.0f / (std::max(decayTime(decay), 0.0005f) * rate));
+    e.releaseCoef = std::exp(-1.0f / (std::max(releaseTime(release), 0.0005f) * rate));
     memo[0] = attack;
     memo[1] = decay;
     memo[2] = release;
@@ -219,7 +212,7 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
 
     // 12. Main filter section.
     const float c1 = s.cutoff1 + filterEnv.level * s.filterEnvAmount + s.lfo * s.lfoToFilter * 0.1f * gate;
-    setFilter(mainFilters[0], memo.stage[0], 440.0f * std::exp2(c1 - 5.0f), s.resonance, srF, always);
+    setFilter(mainFilters[0], memo.stage[0], pitchHz(c1), s.resonance, srF, always);
     // Stages 2 and 3 remember their settings, not their cutoffs, so that an
     // unchanged stage skips exp2 as well.
     for (int i = 1; i < 3; ++i)
@@ -228,8 +221,7 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
         auto& m = memo.stage[i];
         if (!always && m[0] == cutoff && m[1] == s.resonance && m[2] == srF)
             continue;
-        setCoefficients(mainFilters[i], limitCutoff(440.0f * std::exp2(cutoff - 5.0f), srF), s.resonance,
-                        srF);
+        setCoefficients(mainFilters[i], limitCutoff(pitchHz(cutoff), srF), s.resonance, srF);
         m[0] = cutoff;
         m[1] = s.resonance;
         m[2] = srF;
@@ -262,10 +254,10 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
     cents[1] = 0.5f * s.detune + s.drift * (7.0f * walks[1].value + 3.0f * spread[1]);
 
     // 5. Pitch.
-    const float octaves = s.vibrato * gate + pitch + s.pitchOffset - 5.0f;
+    const float octaves = s.vibrato * gate + pitch + s.pitchOffset;
     if (always || memo.frequency < 0.0f || memo.octaves != octaves)
     {
-        memo.frequency = 440.0f * std::exp2(octaves);
+        memo.frequency = pitchHz(octaves);
         memo.octaves = octaves;
     }
     const float f = memo.frequency;
@@ -347,7 +339,7 @@ void Voice::controlStep(const Settings& s, bool harmonicSteps)
         auto& m = memo.line[l];
         if (!always && m[0] == static_cast<float>(line.type) && m[1] == cutoff && m[2] == r && m[3] == srF)
             continue;
-        const float q = line.type == 4 ? 0.2f * r + 0.7f : 0.15f * r * r + 0.5f;
+        const float q = lineFilterQ(line.type, r);
         setCoefficients(line.svf, limitCutoff(cutoff, srF), q, srF);
         line.peakBoost = (1.0f + 0.5f * r) - 1.0f;
         m[0] = static_cast<float>(line.type);

@@ -76,10 +76,10 @@ struct Voice
     DriftWalk walks[2];
     float spread[2] = {0.0f, 0.0f};
     juce::Random walkRandom;
-    float amplitudesA[16] = {};
-    float stepsA[16] = {};
-    float amplitudesB[16] = {};
-    float stepsB[16] = {};
+    float amplitudesA[numHarmonics] = {};
+    float stepsA[numHarmonics] = {};
+    float amplitudesB[numHarmonics] = {};
+    float stepsB[numHarmonics] = {};
     LineFilter lineFilters[2];
     Envelope waveEnv;
     Envelope filterEnv;
@@ -94,10 +94,10 @@ struct Voice
         float envelope[3][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}, {0, 0, 0, -1}}; // attack, decay, release, rate
         float line[2][4] = {{0, 0, 0, -1}, {0, 0, 0, -1}};                    // type, cutoff, resonance, rate
         float stage[3][3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};             // cutoff, Q, rate
-        // The pitch in octaves about 440 Hz and its frequency; -1: none yet.
+        // The pitch on the scale of pitchHz and its frequency; -1: none yet.
         float octaves = 0.0f, frequency = -1.0f;
         float bandFrequency = -1.0f, bandLimit = -1.0f;
-        float band[16] = {}; // each harmonic's weight towards the band limit
+        float band[numHarmonics] = {}; // each harmonic's weight towards the band limit
         double driftRate = -1.0;
         float driftCoef = 0.0f;
         float cents[2] = {0.0f, 0.0f};

@@ -1,5 +1,6 @@
 #include "core/VoiceLanes.h"
 
+#include "core/Units.h"
 #include "core/VectorIsa.h"
 
 #include <algorithm>
@@ -25,8 +26,6 @@ namespace Velk
 {
 namespace
 {
-constexpr int numHarmonics = 16;
-constexpr int controlPeriod = 16;
 constexpr int outputRun = 64; // samples held per lane before they are added to the output
 constexpr double twoPi = 6.283185307179586476925286766559;
 

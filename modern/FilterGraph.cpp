@@ -2,6 +2,7 @@
 // line pages' captions.
 #include "modern/Graphs.h"
 
+#include "core/Params.h"
 #include "modern/Palette.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ struct Plot
         for (int i = 0; i <= last; i += 2)
         {
             const float x = 8.0f + (float)i;
-            const float f = 20.0f * std::pow(1000.0f, (x - 8.0f) / pw);
+            const float f = 20.0f * std::pow(1000.0f, (x - 8.0f) / pw); // the plot's own axis
             const float mag = respond(f);
             float dB = mag > 0.0f ? 20.0f * std::log10(mag) : -60.0f;
             dB = std::max(dB, -60.0f);
@@ -88,11 +89,7 @@ struct Plot
 };
 } // namespace
 
-float cutoffHz(float value)
-{
-    return 440.0f * std::pow(2.0f, value - 5.0f);
-}
-
+// The analogue prototype's magnitude, the graph's own: the voice runs a digital filter.
 float mainResponse(float f, float fc, float q, int kind)
 {
     const float x = f / fc;
@@ -108,13 +105,14 @@ float mainResponse(float f, float fc, float q, int kind)
     }
 }
 
+// Likewise the analogue prototype's, with the voice's Q and peak gain 1 + 0.5 r.
 float lineResponse(float f, float fc, int type, float r)
 {
     if (type <= 0)
         return 1.0f;
     const float x = f / fc;
     using C = std::complex<float>;
-    const float q = type == 4 ? 0.2f * r + 0.7f : 0.15f * r * r + 0.5f;
+    const float q = Velk::lineFilterQ(type, r);
     const C den(1.0f - x * x, x / q);
     const C band = C(0.0f, x / q) / den;
     switch (type)
@@ -137,7 +135,7 @@ void drawFilterResponse(juce::Graphics& g, juce::Rectangle<float> r, const Filte
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 5.0f);
 
     const Plot plot{std::max(w - 16.0f, 0.0f), std::max(h - 12.0f, 0.0f)};
-    const float q = v.resonance * v.resonance * 0.4f + 0.5f;
+    const float q = Velk::mainFilterQ(v.resonance);
 
     g.setColour(grid);
     if (plot.ph > 0.0f)
@@ -167,7 +165,7 @@ void drawFilterResponse(juce::Graphics& g, juce::Rectangle<float> r, const Filte
     const int line = v.page == 1 ? 0 : 1;
     g.setColour(reference);
     Plot::thin(g, mainCurve(v.cutoff1, 0));
-    const int type = juce::jlimit(0, 4, juce::roundToInt(v.lineType[line]));
+    const int type = Velk::lineFilterType(v.lineType[line]);
     const float fc = cutoffHz(v.lineCutoff[line]);
     const float res = v.lineResonance[line];
     const auto path = plot.curve([fc, type, res](float f) { return lineResponse(f, fc, type, res); });

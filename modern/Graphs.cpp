@@ -159,9 +159,10 @@ void drawEnvelope(juce::Graphics& g, juce::Rectangle<float> area, float a, float
     a = std::max(a, 0.0f);
     d = std::max(d, 0.0f);
     r = std::max(r, 0.0f);
-    const float tA = a * a * a / 200.0f + 0.002f;
-    const float tD = ((d * d * d / 200.0f + 0.002f) * 0.4f + 0.03f) * 3.0f;
-    const float tR = ((r * r * r / 200.0f + 0.002f) * 0.4f + 0.01f) * 3.0f;
+    // The voice's times; decay and release are shown over three time constants, the graph's own length.
+    const float tA = Velk::envelopeTime(a);
+    const float tD = Velk::decayTime(d) * 3.0f;
+    const float tR = Velk::releaseTime(r) * 3.0f;
     const float tS = std::max((tA + tD + tR) * 0.25f, 0.4f);
 
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();

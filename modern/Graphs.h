@@ -3,13 +3,15 @@
 // them with any values. The panel reads the processor and hands them in.
 #pragma once
 
+#include "core/Units.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 
 namespace Modern
 {
-using Amplitudes = std::array<float, 16>;
+using Amplitudes = std::array<float, Velk::numHarmonics>;
 
 // The Filter card's values the response graph needs.
 struct FilterValues
@@ -22,8 +24,11 @@ struct FilterValues
     float lineResonance[2] = {0.0f, 0.0f};
 };
 
-// 440 Hz at the value 5, an octave per unit.
-float cutoffHz(float value);
+// A cutoff value's frequency, by the engine's own rule.
+inline float cutoffHz(float value)
+{
+    return Velk::pitchHz(value);
+}
 
 // The main filter's magnitude at f: kind 0 low-pass, 1 high-pass, 2 band-pass.
 float mainResponse(float f, float fc, float q, int kind);

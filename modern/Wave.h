@@ -3,13 +3,14 @@
 // 16 amplitudes.
 #pragma once
 
+#include "core/Units.h"
 #include "modern/Palette.h"
 
 #include <array>
 
 namespace Modern
 {
-constexpr int numHarmonics = 16;
+using Velk::numHarmonics;
 constexpr int periodSamples = 256;
 
 struct Basis

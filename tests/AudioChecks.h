@@ -5,9 +5,11 @@
 
 #include "core/OfflineRender.h"
 #include "core/PluginProcessor.h"
+#include "core/SetParameter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -15,12 +17,7 @@
 namespace AudioChecks
 {
 // Sets the parameter of a role to a plain value, as a host would.
-inline void setRole(VelkProcessor& p, int role, float plain)
-{
-    const int row = Velk::ids()[role];
-    auto* param = p.parameters.getParameter(Velk::paramDef(row).id);
-    param->setValueNotifyingHost(param->convertTo0to1(plain));
-}
+using Velk::setRole;
 
 inline void setRoles(VelkProcessor& p, std::initializer_list<std::pair<int, float>> values)
 {
@@ -101,6 +98,13 @@ inline float peak(const float* x, int n)
     for (int i = 0; i < n; ++i)
         m = std::max(m, std::abs(x[i]));
     return m;
+}
+
+// The same over x[from, to), cut to the samples there are.
+inline float peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
+{
+    const size_t end = std::min(to, x.size());
+    return from < end ? peak(x.data() + from, (int)(end - from)) : 0.0f;
 }
 
 inline double rms(const float* x, int n)

@@ -1,5 +1,5 @@
+#include "FileFixture.h"
 #include "FxbBuilder.h"
-#include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
 #include "presets/BankFormat.h"
@@ -31,17 +31,9 @@ uint32_t readBigEndian(const juce::MemoryBlock& data, size_t offset)
     return ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | b[3];
 }
 
-class BankFileTest : public ::testing::Test
+class BankFileTest : public FileFixture
 {
 protected:
-    TempFolder temp{"velk_bank"};
-    const juce::File& folder = temp.folder;
-    VelkProcessor processor;
-
-    void SetUp() override { ASSERT_TRUE(folder.isDirectory()); }
-
-    juce::File file(const char* name) const { return folder.getChildFile(name); }
-
     // Loads the fixture into the processor; returns the message on failure.
     bool load(const FxbBuilder& b, juce::String& error, const char* name = "Fixture.fxb")
     {

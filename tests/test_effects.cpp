@@ -93,11 +93,7 @@ double amplitudeAt(const std::vector<float>& x, double freq, double rate, int fr
     return AudioChecks::toneLevel(x.data() + from, len, rate, freq);
 }
 
-float peak(const std::vector<float>& x, size_t from = 0, size_t to = SIZE_MAX)
-{
-    const size_t end = std::min(to, x.size());
-    return from < end ? AudioChecks::peak(x.data() + from, (int)(end - from)) : 0.0f;
-}
+using AudioChecks::peak;
 } // namespace
 
 // Every check of the chain runs under each vector instruction set.

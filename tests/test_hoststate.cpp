@@ -1,5 +1,5 @@
+#include "FileFixture.h"
 #include "FxbBuilder.h"
-#include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
 #include "presets/StateText.h"
@@ -49,12 +49,6 @@ juce::MemoryBlock withAttribute(VelkProcessor& from, const char* name, const juc
     return blobOf(*xml);
 }
 
-void set(VelkProcessor& p, int row, float value)
-{
-    auto* parameter = p.parameters.getParameter(paramDef(row).id);
-    parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-}
-
 // A processor whose current bank came from a file of two programs.
 void loadFileBank(VelkProcessor& p, const juce::File& folder)
 {
@@ -63,14 +57,8 @@ void loadFileBank(VelkProcessor& p, const juce::File& folder)
     ASSERT_TRUE(p.loadBankFile(b.writeTo(folder.getChildFile("Filed.fxb")), error)) << error;
 }
 
-class HostStateTest : public ::testing::Test
+struct HostStateTest : FileFixture
 {
-protected:
-    TempFolder temp{"velk_state"};
-    const juce::File& folder = temp.folder;
-    VelkProcessor processor;
-
-    void SetUp() override { ASSERT_TRUE(folder.isDirectory()); }
 };
 } // namespace
 

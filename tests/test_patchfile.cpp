@@ -1,5 +1,5 @@
+#include "FileFixture.h"
 #include "FxbBuilder.h"
-#include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
 
@@ -9,28 +9,8 @@ using namespace Velk;
 
 namespace
 {
-class PatchFileTest : public ::testing::Test
+struct PatchFileTest : FileFixture
 {
-protected:
-    TempFolder temp{"velk_patch"};
-    const juce::File& folder = temp.folder;
-    VelkProcessor processor;
-
-    void SetUp() override { ASSERT_TRUE(folder.isDirectory()); }
-
-    juce::File write(const char* name, const juce::String& text) const
-    {
-        auto f = folder.getChildFile(name);
-        f.replaceWithText(text);
-        return f;
-    }
-
-    void set(VelkProcessor& p, int row, float value)
-    {
-        auto* parameter = p.parameters.getParameter(paramDef(row).id);
-        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
-    float live(int row) const { return processor.rawValues[row]->load(); }
 };
 
 juce::String patchText(const juce::String& rootAttributes, const juce::String& children,
