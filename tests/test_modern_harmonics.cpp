@@ -268,6 +268,35 @@ TEST_F(ModernHarmonics, ADrawnSquareWaveHasOddHarmonicsFallingAsOneOverN)
     EXPECT_TRUE(log.bracketed());
 }
 
+TEST_F(ModernHarmonics, PadAnalysisDropsAmplitudesBelowTheFloor)
+{
+    // One drawn period with a harmonic of each amplitude: below 0.05 it is
+    // written as 0, from 0.05 on kept, in hundredths.
+    struct Row
+    {
+        int harmonic; // 0 is the fundamental
+        float drawn, written;
+    };
+    const Row rows[] = {{0, 3.0f, 3.0f},    {1, 0.04f, 0.0f},  {2, 0.049f, 0.0f},
+                        {3, 0.051f, 0.05f}, {4, 0.06f, 0.06f}, {5, 0.3f, 0.3f}};
+    padA.begin();
+    for (int n = 0; n < 256; ++n)
+    {
+        float sample = 0.0f;
+        for (const auto& r : rows)
+            sample += r.drawn *
+                      (float)std::sin(2.0 * juce::MathConstants<double>::pi * (r.harmonic + 1) * n / 256.0);
+        padA.drawn[(size_t)n] = sample;
+    }
+    padA.apply();
+    editor.endStroke();
+    padA.drawn.clear();
+    for (const auto& r : rows)
+        EXPECT_NEAR(value(r.harmonic), r.written, 1e-4f) << r.drawn;
+    for (int h = 6; h < 16; ++h)
+        EXPECT_EQ(value(h), 0.0f) << h;
+}
+
 TEST_F(ModernHarmonics, PadScaleKeepsHeadroom)
 {
     EXPECT_FLOAT_EQ(padA.scale(), 10.0f);
@@ -387,6 +416,10 @@ TEST_F(ModernHarmonics, PadsDrawTheirWaveAndTheirState)
     EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 41), Modern::colourA, 30));  // 12 + 252 / 4, 61 - 19.5
     EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(201, 80), Modern::colourA, 30)); // the trough
     EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 85), Modern::well, 4));
+    // The edited pad's wave glows: a wide faint stroke around the line.
+    const auto glow = Modern::well.overlaidWith(Modern::colourA.withAlpha((juce::uint8)0x2E));
+    EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 38), glow, 8)) << "glow above the crest";
+    EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(201, 83), glow, 8)) << "glow below the trough";
     EXPECT_TRUE(GuiHarness::closeTo(
         a.getPixelAt(138, 0), Modern::well.overlaidWith(Modern::colourA.withAlpha((juce::uint8)0xB2)), 6))
         << "active border";
@@ -395,6 +428,7 @@ TEST_F(ModernHarmonics, PadsDrawTheirWaveAndTheirState)
     EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(138, 0), Modern::border, 6)) << "inactive border";
     EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(75, 41), Modern::well, 4));
     const auto flat = b.getPixelAt(40, 61); // an empty set: a flat, dimmed green line
+    EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(40, 57), Modern::well, 4)) << "no glow while not edited";
     EXPECT_GT(flat.getGreen(), flat.getRed() + 30);
 
     // During a stroke the drawn samples show in white over the written wave.

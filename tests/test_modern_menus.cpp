@@ -134,12 +134,18 @@ TEST(ModernTopBar, LabelsShowTheProgramNumberWithThreeDigitsAndTheBankName)
     panel.timerCallback();
     TempFolder temp("velk_topbar");
     juce::String error;
+    auto& bankRepaints = GuiHarness::countRepaints(*bank);
+    auto& programRepaints = GuiHarness::countRepaints(*program);
+    panel.timerCallback();
+    EXPECT_EQ(bankRepaints.count, 0) << "nothing changed";
     ASSERT_TRUE(processor.loadBankFile(smallBank(temp, 2), error)) << error;
     EXPECT_EQ(bank->label(), "small"); // a loaded bank is named for its file
-    // The program's index stayed, but the next tick still sees the new names.
+    // The program's index stayed, but the next tick still shows the new names.
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     panel.timerCallback();
     EXPECT_EQ(panel.lastNames, "small\n" + processor.getProgramName(0));
+    EXPECT_GT(bankRepaints.count, 0);
+    EXPECT_GT(programRepaints.count, 0);
 }
 
 TEST(ModernTopBar, StepsWrapAndDoNothingInAnEmptyBank)
