@@ -175,10 +175,13 @@ inline juce::Image paint(juce::Component& c, float scale = 1.0f)
 inline int largestDifference(const juce::Image& a, const juce::Image& b)
 {
     int worst = 0;
+    // One look at each image's pixels, not one per pixel: whole views are large.
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly),
+        db(b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const auto p = da.getPixelColour(x, y), q = db.getPixelColour(x, y);
             worst = std::max({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
                               std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
         }
@@ -215,8 +218,8 @@ public:
         const float advance = f.getStringWidthFloat(juce::String::charToString(c));
         auto* last = texts.empty() ? nullptr : &texts.back();
         const bool joins = last != nullptr && last->colour == colour && last->font == f &&
-                           std::abs(last->baseline - at.y) < 0.5f && at.x >= last->right - 0.3f * f.getHeight() &&
-                           at.x - last->right < f.getHeight();
+                           std::abs(last->baseline - at.y) < 0.5f &&
+                           at.x >= last->right - 0.3f * f.getHeight() && at.x - last->right < f.getHeight();
         if (!joins)
             texts.push_back({{}, at.x, at.x, at.y, colour, f});
         else if (at.x - texts.back().right > f.getHeight() * 0.15f)
