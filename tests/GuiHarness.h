@@ -229,15 +229,6 @@ public:
         juce::LowLevelGraphicsSoftwareRenderer::drawGlyph(glyph, t);
     }
 
-    // The first text that reads `s`, or nullptr.
-    const DrawnText* find(const juce::String& s) const
-    {
-        for (const auto& t : texts)
-            if (t.text == s)
-                return &t;
-        return nullptr;
-    }
-
     std::vector<DrawnText> texts;
 
 private:
@@ -257,6 +248,15 @@ private:
     }
     juce::Colour colour;
 };
+
+// The first of `texts` that reads `s`, or nullptr.
+inline const DrawnText* findText(const std::vector<DrawnText>& texts, const juce::String& s)
+{
+    for (const auto& t : texts)
+        if (t.text == s)
+            return &t;
+    return nullptr;
+}
 
 // What `draw` writes into a w x h picture, and the picture.
 template <typename Draw> std::pair<std::vector<DrawnText>, juce::Image> record(int w, int h, Draw&& draw)

@@ -180,10 +180,7 @@ TEST(ModernGraphs, CopiesShowTheSpread)
         for (const int x : c.dots)
             EXPECT_TRUE(near(image.getPixelAt(x, 31), c.colour, 30)) << x;
         // The text ends 10 pixels inside the right edge, in the primary text colour.
-        const GuiHarness::DrawnText* shown = nullptr;
-        for (const auto& t : texts)
-            if (t.text == c.text)
-                shown = &t;
+        const auto* shown = GuiHarness::findText(texts, c.text);
         ASSERT_NE(shown, nullptr) << c.text << " not among " << texts.size() << " texts";
         EXPECT_NEAR(shown->right, 190.0f, 1.5f);
         EXPECT_EQ(shown->colour, Modern::text);
@@ -208,13 +205,7 @@ TEST(ModernGraphs, LegendEntriesStandEighteenPixelsAfterTheirCaptions)
     for (const auto& e : entries)
     {
         SCOPED_TRACE(e.caption);
-        const auto* t = [&]() -> const GuiHarness::DrawnText*
-        {
-            for (const auto& d : texts)
-                if (d.text == e.caption)
-                    return &d;
-            return nullptr;
-        }();
+        const auto* t = GuiHarness::findText(texts, e.caption);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->colour, Modern::muted);
         // The swatch, 10 wide, then the caption 15 after the swatch's start.
@@ -355,10 +346,7 @@ TEST(ModernGraphs, LineFilterTypesByTheirResponse)
             for (const int y : rows)
                 EXPECT_NEAR((float)y, row(dB), 2.5f) << hz;
         }
-        bool captioned = false;
-        for (const auto& t : texts)
-            captioned = captioned || t.text == c.caption;
-        EXPECT_TRUE(captioned) << c.caption;
+        EXPECT_NE(GuiHarness::findText(texts, c.caption), nullptr) << c.caption;
     }
 }
 

@@ -164,13 +164,7 @@ TEST(ModernKit, KeysLabelEachCWithItsOctave)
     for (const auto& [note, label] : labels)
     {
         SCOPED_TRACE(label);
-        const auto* t = [&, l = label]() -> const GuiHarness::DrawnText*
-        {
-            for (const auto& d : texts)
-                if (d.text == l)
-                    return &d;
-            return nullptr;
-        }();
+        const auto* t = GuiHarness::findText(texts, label);
         ASSERT_NE(t, nullptr);
         const auto key = keys.getRectangleForKey(note);
         EXPECT_NEAR(0.5f * (t->left + t->right), key.getCentreX(), 1.5f);
