@@ -6,6 +6,7 @@
 #include "modern/Buttons.h"
 #include "modern/Display.h"
 #include "modern/Keys.h"
+#include "randomise/Character.h"
 #include "randomise/Options.h"
 #include "randomise/Result.h"
 
@@ -87,6 +88,23 @@ public:
     // change takes: the earlier sound onto the history, the result into the
     // current program. The generator runs the randomiser.
     using Generator = std::function<Velk::Randomise::Result()>;
+    // What a random menu item asks of the randomiser.
+    struct RandomRequest
+    {
+        enum class Call
+        {
+            none, // the item makes no patch
+            generate,
+            crossbreed,
+            vary
+        };
+        Call call = Call::none;
+        Velk::Randomise::Character character = Velk::Randomise::Character::Any; // generate
+        int parts = 0;                                                          // generate: the parts mask
+        float amount = 0.0f;                                                    // vary
+        bool keepName = true;
+    };
+    static RandomRequest requestFor(int id);
     juce::PopupMenu randomItems() const;
     void randomMenu();
     void randomPicked(int result);

@@ -83,29 +83,40 @@ void Panel::randomMenu()
                       [this](int result) { randomPicked(result); });
 }
 
-Panel::Generator Panel::generatorFor(int id, bool& keepName)
+Panel::RandomRequest Panel::requestFor(int id)
 {
-    auto snapshot = liveValues();
-    keepName = true;
+    using Call = RandomRequest::Call;
     if (id >= 1 && id <= R::characterCount)
-    {
-        keepName = false;
-        const auto character = (R::Character)(id - 1);
-        return [this, snapshot, character]
-        { return R::generate(snapshot, character, R::Part::all, options, random); };
-    }
+        return {Call::generate, (R::Character)(id - 1), R::Part::all, 0.0f, false};
     if (id == 20)
-    {
-        keepName = false;
-        return [this] { return R::crossbreed(options, random); };
-    }
+        return {Call::crossbreed, R::Character::Any, 0, 0.0f, false};
     for (const auto& p : partItems)
         if (p.id == id)
-            return [this, snapshot, mask = p.mask]
-            { return R::generate(snapshot, R::Character::Any, mask, options, random); };
+            return {Call::generate, R::Character::Any, p.mask, 0.0f, true};
     for (const auto& v : varyItems)
         if (v.id == id)
-            return [this, snapshot, amount = v.amount] { return R::vary(snapshot, amount, options, random); };
+            return {Call::vary, R::Character::Any, 0, v.amount, true};
+    return {};
+}
+
+Panel::Generator Panel::generatorFor(int id, bool& keepName)
+{
+    const auto request = requestFor(id);
+    keepName = request.keepName;
+    auto snapshot = liveValues();
+    switch (request.call)
+    {
+    case RandomRequest::Call::generate:
+        return [this, snapshot, request]
+        { return R::generate(snapshot, request.character, request.parts, options, random); };
+    case RandomRequest::Call::crossbreed:
+        return [this] { return R::crossbreed(options, random); };
+    case RandomRequest::Call::vary:
+        return [this, snapshot, amount = request.amount]
+        { return R::vary(snapshot, amount, options, random); };
+    case RandomRequest::Call::none:
+        break;
+    }
     return {};
 }
 

@@ -175,14 +175,99 @@ inline juce::Image paint(juce::Component& c, float scale = 1.0f)
 inline int largestDifference(const juce::Image& a, const juce::Image& b)
 {
     int worst = 0;
+    // One look at each image's pixels, not one per pixel: whole views are large.
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly),
+        db(b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const auto p = da.getPixelColour(x, y), q = db.getPixelColour(x, y);
             worst = std::max({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
                               std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
         }
     return worst;
+}
+
+// A text drawn into a picture: its characters (spaces from the gaps between
+// glyphs), where its glyphs' pen positions start and end, its colour and font.
+struct DrawnText
+{
+    juce::String text;
+    float left = 0.0f, right = 0.0f, baseline = 0.0f; // right: the last glyph's pen end
+    juce::Colour colour;
+    juce::Font font;
+};
+
+// Paints into an image like any context and keeps the texts drawn, so a test
+// can ask what a picture says and where.
+class TextRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    explicit TextRecorder(const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer(image) {}
+
+    void setFill(const juce::FillType& f) override
+    {
+        colour = f.colour;
+        juce::LowLevelGraphicsSoftwareRenderer::setFill(f);
+    }
+    void drawGlyph(int glyph, const juce::AffineTransform& t) override
+    {
+        const auto& f = getFont();
+        const auto c = character(f, glyph);
+        const auto at = juce::Point<float>(0.0f, 0.0f).transformedBy(t);
+        const float advance = f.getStringWidthFloat(juce::String::charToString(c));
+        auto* last = texts.empty() ? nullptr : &texts.back();
+        const bool joins = last != nullptr && last->colour == colour && last->font == f &&
+                           std::abs(last->baseline - at.y) < 0.5f &&
+                           at.x >= last->right - 0.3f * f.getHeight() && at.x - last->right < f.getHeight();
+        if (!joins)
+            texts.push_back({{}, at.x, at.x, at.y, colour, f});
+        else if (at.x - texts.back().right > f.getHeight() * 0.15f)
+            texts.back().text << " ";
+        texts.back().text << juce::String::charToString(c);
+        texts.back().right = at.x + advance;
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph(glyph, t);
+    }
+
+    std::vector<DrawnText> texts;
+
+private:
+    static juce::juce_wchar character(const juce::Font& f, int glyph)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        for (juce::juce_wchar c = 33; c < 127; ++c)
+        {
+            glyphs.clearQuick();
+            offsets.clearQuick();
+            f.getGlyphPositions(juce::String::charToString(c), glyphs, offsets);
+            if (!glyphs.isEmpty() && glyphs[0] == glyph)
+                return c;
+        }
+        return '?';
+    }
+    juce::Colour colour;
+};
+
+// The first of `texts` that reads `s`, or nullptr.
+inline const DrawnText* findText(const std::vector<DrawnText>& texts, const juce::String& s)
+{
+    for (const auto& t : texts)
+        if (t.text == s)
+            return &t;
+    return nullptr;
+}
+
+// What `draw` writes into a w x h picture, and the picture.
+template <typename Draw> std::pair<std::vector<DrawnText>, juce::Image> record(int w, int h, Draw&& draw)
+{
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    TextRecorder recorder(image);
+    {
+        juce::Graphics g(recorder);
+        draw(g);
+    }
+    return {recorder.texts, image};
 }
 
 inline bool closeTo(juce::Colour a, juce::Colour b, int tolerance)

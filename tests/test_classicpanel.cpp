@@ -1,3 +1,4 @@
+#include "AudioChecks.h"
 #include "FxbBuilder.h"
 #include "GuiHarness.h"
 #include "TempFolder.h"
@@ -132,6 +133,51 @@ TEST_F(ClassicPanel, PaintShowsTheArtworkAndTheStrip)
             ++compared;
         }
     EXPECT_GT(compared, 20);
+}
+
+TEST_F(ClassicPanel, ScopeShowsItsTraceInFullGreenThroughTheBezel)
+{
+    // The composed scope: the backdrop, the trace, the grid and the bezel over it.
+    // With a note held the trace's core is the opaque green the control draws,
+    // and its glow lights the glass around it.
+    struct Case
+    {
+        const char* what;
+        float morph;
+        float a1, b1; // harmonic 1 of each set; the others are 0
+    };
+    const Case cases[] = {{"set B alone at rest", 0.0f, 0.0f, 6.0f},
+                          {"halfway", 5.0f, 10.0f, 2.0f},
+                          {"set A at full morph", 10.0f, 4.0f, 0.0f}};
+    const juce::Rectangle<int> trace(658, 87, 56, 40);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int h = 0; h < 16; ++h)
+        {
+            AudioChecks::setRole(processor, Velk::Role::harmonicA + h, h == 0 ? c.a1 : 0.0f);
+            AudioChecks::setRole(processor, Velk::Role::harmonicB + h, h == 0 ? c.b1 : 0.0f);
+        }
+        processor.liveMorph.store(c.morph);
+        VelkPanel panel(processor, nullptr);
+        GuiHarness::pump();
+        panel.timerCallback();
+        const auto image = GuiHarness::paint(panel);
+        juce::Colour brightest;
+        int glow = 0;
+        for (int y = trace.getY(); y < trace.getBottom(); ++y)
+            for (int x = trace.getX(); x < trace.getRight(); ++x)
+            {
+                const auto px = image.getPixelAt(x, y);
+                if (px.getGreen() > brightest.getGreen())
+                    brightest = px;
+                glow += px.getGreen() > 90 && px.getGreen() < 200 ? 1 : 0;
+            }
+        EXPECT_GE((int)brightest.getGreen(), 235) << brightest.toString();
+        EXPECT_LE((int)brightest.getRed(), 60) << brightest.toString();
+        EXPECT_LE((int)brightest.getBlue(), 70) << brightest.toString();
+        EXPECT_GT(glow, 60);
+    }
 }
 
 TEST_F(ClassicPanel, LabelNamesTheProgramAndTheBank)

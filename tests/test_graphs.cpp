@@ -159,21 +159,226 @@ TEST(ModernGraphs, CopiesShowTheSpread)
         float lo, hi;
         std::vector<int> dots;
         juce::Colour colour;
+        const char* text;
     };
     const Case cases[] = {
-        {"detune alone", 8.0f, 0.0f, false, 0.0f, 0.0f, {88, 112}, Modern::colourB},
-        {"one oscillator", 0.0f, 0.0f, false, 0.0f, 0.0f, {100}, Modern::faint},
-        {"drift, silent", 0.0f, 3.0f, false, 0.0f, 0.0f, {100}, Modern::colourB},
-        {"live, clamped", 8.0f, 0.0f, true, -40.0f, 40.0f, {12, 188}, Modern::colourB},
+        {"detune alone", 8.0f, 0.0f, false, 0.0f, 0.0f, {88, 112}, Modern::colourB, "8.0 ct apart"},
+        {"one oscillator", 0.0f, 0.0f, false, 0.0f, 0.0f, {100}, Modern::faint, "one oscillator"},
+        {"drift, silent", 0.0f, 3.0f, false, 0.0f, 0.0f, {100}, Modern::colourB, "0.0 ct apart"},
+        {"live, clamped", 8.0f, 0.0f, true, -40.0f, 40.0f, {12, 188}, Modern::colourB, "80.0 ct apart"},
+        {"live, one side", 5.0f, 2.0f, true, 3.0f, 12.5f, {109, 137}, Modern::colourB, "9.5 ct apart"},
+        {"live, crossed", 5.0f, 0.0f, true, 6.0f, -4.0f, {88, 115}, Modern::colourB, "10.0 ct apart"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto image = drawn(200, 60,
-                                 [&](auto& g, auto r)
-                                 { Modern::drawCopies(g, r, c.detune, c.drift, c.sounding, c.lo, c.hi); });
+        const auto [texts, image] = GuiHarness::record(
+            200, 60,
+            [&](auto& g) {
+                Modern::drawCopies(g, {0.0f, 0.0f, 200.0f, 60.0f}, c.detune, c.drift, c.sounding, c.lo, c.hi);
+            });
         for (const int x : c.dots)
             EXPECT_TRUE(near(image.getPixelAt(x, 31), c.colour, 30)) << x;
+        // The text ends 10 pixels inside the right edge, in the primary text colour.
+        const auto* shown = GuiHarness::findText(texts, c.text);
+        ASSERT_NE(shown, nullptr) << c.text << " not among " << texts.size() << " texts";
+        EXPECT_NEAR(shown->right, 190.0f, 1.5f);
+        EXPECT_EQ(shown->colour, Modern::text);
+    }
+}
+
+TEST(ModernGraphs, LegendEntriesStandEighteenPixelsAfterTheirCaptions)
+{
+    const auto [texts, image] = GuiHarness::record(420, 24,
+                                                   [](auto& g) {
+                                                       Modern::drawLegend(g, {0.0f, 0.0f, 420.0f, 24.0f});
+                                                   });
+    struct Entry
+    {
+        const char* caption;
+        juce::Colour swatch;
+    };
+    const Entry entries[] = {{"A: at full Wave Env", Modern::colourA},
+                             {"B: at rest", Modern::colourB},
+                             {"sounding now", Modern::bright}};
+    float swatchX = 0.0f;
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE(e.caption);
+        const auto* t = GuiHarness::findText(texts, e.caption);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->colour, Modern::muted);
+        // The swatch, 10 wide, then the caption 15 after the swatch's start.
+        EXPECT_TRUE(near(image.getPixelAt((int)swatchX + 5, 12), e.swatch, 8)) << swatchX;
+        EXPECT_NEAR(t->left, (float)(int)swatchX + 15.0f, 1.5f);
+        EXPECT_TRUE(near(image.getPixelAt((int)t->left - 2, 12), juce::Colours::transparentBlack, 8));
+        swatchX = t->right + 18.0f;
+    }
+}
+
+// The curve of `colour` in column x: the rows where it shows.
+std::vector<int> rowsOf(const juce::Image& image, int x, juce::Colour colour, int tolerance)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.getHeight(); ++y)
+        if (near(image.getPixelAt(x, y), colour, tolerance))
+            rows.push_back(y);
+    return rows;
+}
+
+// Whether a dashed curve of `colour` shows near (x, y): a dash lies somewhere
+// within five columns either side.
+bool dashNear(const juce::Image& image, int x, float y, juce::Colour colour, int tolerance)
+{
+    for (int dx = -5; dx <= 5; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            if (near(image.getPixelAt(x + dx, (int)std::round(y) + dy), colour, tolerance))
+                return true;
+    return false;
+}
+
+// On the 528 x 80 graph: the column of a frequency and the row of a level.
+int column(float hz)
+{
+    return (int)std::round(8.0f + 512.0f * std::log(hz / 20.0f) / std::log(1000.0f));
+}
+
+float row(float dB)
+{
+    return 6.0f + 68.0f * (24.0f - dB) / 60.0f;
+}
+
+TEST(ModernGraphs, MainFilterStagesAndTheEnvelopesReach)
+{
+    // Resonance 0 (q 0.5); C1 at 110 Hz, the envelope 3 octaves up to 880 Hz,
+    // C2 at 440 Hz, C3 at 7040 Hz. The magnitudes of a second-order stage with
+    // q 0.5: at its cutoff -6.0 dB; two octaves from it -0.5 dB on the pass
+    // side and -24.6 dB on the stop side. A band pass is 0 dB at its cutoff.
+    Modern::FilterValues v;
+    v.cutoff1 = 3.0f;
+    v.envAmount = 3.0f;
+    v.cutoff2 = 5.0f;
+    v.cutoff3 = 9.0f;
+    const auto image = drawn(528, 80, [&](auto& g, auto r) { Modern::drawFilterResponse(g, r, v); });
+
+    struct Probe
+    {
+        const char* what;
+        float hz, dB;
+    };
+    // C1, a low pass, solid: nothing else of its colour in the column.
+    for (const auto p : {Probe{"C1 below", 27.5f, -0.53f}, Probe{"C1 at", 110.0f, -6.02f},
+                         Probe{"C1 above", 440.0f, -24.6f}})
+    {
+        const auto rows = rowsOf(image, column(p.hz), Modern::amber, 40);
+        ASSERT_FALSE(rows.empty()) << p.what;
+        for (const int y : rows)
+            EXPECT_NEAR((float)y, row(p.dB), 2.5f) << p.what;
+    }
+    // C2 a high pass and C3 a band pass, both dashed; and where each would lie
+    // were it a low pass, no dash.
+    const auto dashed = Modern::well.overlaidWith(Modern::amber.withAlpha((juce::uint8)0x73));
+    struct Dash
+    {
+        const char* what;
+        float hz, dB;
+        bool shows;
+    };
+    const Dash dashes[] = {
+        {"C2 below", 110.0f, -24.6f, true},
+        {"C2 at", 440.0f, -6.02f, true},
+        {"C2 above", 1760.0f, -0.53f, true},
+        {"C2 below, as a low pass", 110.0f, -0.53f, false},
+        {"C2 above, as a low pass", 1760.0f, -24.6f, false},
+        {"C3 below", 440.0f, -18.1f, true},
+        {"C3 at", 7040.0f, 0.0f, true},
+        {"C3 above", 14080.0f, -1.94f, true},
+        {"C3 above, as a low pass", 14080.0f, -14.0f, false},
+    };
+    for (const auto& d : dashes)
+        EXPECT_EQ(dashNear(image, column(d.hz), row(d.dB), dashed, 25), d.shows) << d.what;
+
+    // The envelope's reach: the thin low pass at C1 plus the amount, 880 Hz.
+    const auto thin = Modern::well.overlaidWith(Modern::amber.withAlpha((juce::uint8)0x4C));
+    for (const auto p : {Probe{"reach below", 440.0f, -1.94f}, Probe{"reach above", 1760.0f, -14.0f}})
+        EXPECT_TRUE(dashNear(image, column(p.hz), row(p.dB), thin, 12)) << p.what;
+}
+
+TEST(ModernGraphs, LineFilterTypesByTheirResponse)
+{
+    // Line A at 440 Hz with the resonance that gives Q 1 (and Q 1.07 for the
+    // peak): each type's level two octaves below, at and two octaves above.
+    struct Case
+    {
+        const char* type;
+        float value;
+        float below, at, above; // dB at 110, 440 and 1760 Hz
+        juce::Colour colour;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Off", 0.0f, 0.0f, 0.0f, 0.0f, Modern::faint, "A line, before the morph - off"},
+        {"Low", 1.0f, 0.26f, 0.0f, -23.8f, Modern::colourA, "A line, before the morph"},
+        {"Band", 2.0f, -11.8f, 0.0f, -11.8f, Modern::colourA, "A line, before the morph"},
+        {"High", 3.0f, -23.8f, 0.0f, 0.26f, Modern::colourA, "A line, before the morph"},
+        {"Peak", 4.0f, 0.63f, 5.63f, 0.63f, Modern::colourA, "A line, before the morph"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Modern::FilterValues v;
+        v.page = 1;
+        v.cutoff1 = 10.0f; // the main filter's reference far above
+        v.lineType[0] = c.value;
+        v.lineCutoff[0] = 5.0f;
+        v.lineResonance[0] = std::sqrt(10.0f / 3.0f);
+        v.lineType[1] = 3.0f - c.value / 2.0f; // line B plays no part on line A's page
+        const auto [texts, image] =
+            GuiHarness::record(528, 80,
+                               [&](auto& g) {
+                                   Modern::drawFilterResponse(g, {0.0f, 0.0f, 528.0f, 80.0f}, v);
+                               });
+        for (const auto& [hz, dB] :
+             {std::pair{110.0f, c.below}, std::pair{440.0f, c.at}, std::pair{1760.0f, c.above}})
+        {
+            const auto rows = rowsOf(image, column(hz), c.colour, 10);
+            ASSERT_FALSE(rows.empty()) << hz;
+            for (const int y : rows)
+                EXPECT_NEAR((float)y, row(dB), 2.5f) << hz;
+        }
+        EXPECT_NE(GuiHarness::findText(texts, c.caption), nullptr) << c.caption;
+    }
+}
+
+TEST(ModernGraphs, VoiceWaveMorphsFromBToA)
+{
+    // Set A a sine of harmonic 1, set B one of harmonic 2, both at 10. In the
+    // 324 x 150 display one period spans x 10 to 314 around y 75; a quarter
+    // period in (x 86) set A peaks and set B crosses the centre, three
+    // quarters in (x 238) set A dips. At morph 5 the two mix at 5 each: 5 at
+    // x 86 on a peak of 8.8, a little left of it.
+    Modern::Amplitudes a{}, b{};
+    a[0] = 10.0f;
+    b[1] = 10.0f;
+    struct Case
+    {
+        float morph;
+        float at86, at238, at48; // the trace's row in those columns
+    };
+    const Case cases[] = {
+        {0.0f, 75.0f, 75.0f, 16.0f}, {10.0f, 16.0f, 134.0f, 33.3f}, {5.0f, 41.5f, 108.5f, 18.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.morph);
+        const auto image =
+            drawn(324, 150, [&](auto& g, auto r) { Modern::drawVoiceWave(g, r, a, b, c.morph); });
+        for (const auto& [x, y] : {std::pair{86, c.at86}, std::pair{238, c.at238}, std::pair{48, c.at48}})
+        {
+            const auto rows = rowsOf(image, x, Modern::colourB, 40);
+            ASSERT_FALSE(rows.empty()) << x;
+            const float mid = 0.5f * (float)(rows.front() + rows.back());
+            EXPECT_NEAR(mid, y, 3.0f) << x;
+        }
     }
 }
 

@@ -351,17 +351,34 @@ TEST_F(ModernControls, ChoiceHighlightsTheIndexShown)
         EXPECT_TRUE(near(image.getPixelAt(i * 40 + 6, 5), Modern::well, 6)) << i;
 }
 
-TEST_F(ModernControls, ChoiceRepaintsWhenItsParameterChanges)
+TEST_F(ModernControls, BoundControlsRepaintWhenTheirParameterChanges)
 {
-    const int row = rowOf(Velk::Role::lfoWave);
-    Modern::Choice choice(p, row, {{"Sine", 0}, {"Saw", 1}},
+    // From any writer: here the host's side, not the control.
+    const int wave = rowOf(Velk::Role::lfoWave), volume = rowOf(Velk::Role::volume);
+    Modern::Choice choice(p, wave, {{"Sine", 0}, {"Saw", 1}},
                           [](float v) { return Modern::nearestIndex(v, 2); });
     choice.setSize(100, 24);
-    const auto lit = [&] { return GuiHarness::paint(choice).getPixelAt(56, 5); };
-    setPlain(p, row, 0.0f);
-    GuiHarness::pump();
-    const auto before = lit();
-    setPlain(p, row, 1.0f);
-    GuiHarness::pump();
-    EXPECT_NE(lit(), before);
+    Modern::Knob knob(p, volume, "Volume");
+    knob.setSize(52, 66);
+    // Shown, as on the panel: a hidden component's repaints go nowhere.
+    choice.setVisible(true);
+    knob.setVisible(true);
+    struct Case
+    {
+        juce::Component& control;
+        int row;
+        float from, to;
+    };
+    for (const auto& c : {Case{choice, wave, 0.0f, 1.0f}, Case{knob, volume, 2.0f, 7.0f}})
+    {
+        setPlain(p, c.row, c.from);
+        GuiHarness::pump();
+        auto& repaints = GuiHarness::countRepaints(c.control);
+        setPlain(p, c.row, c.to);
+        GuiHarness::pump();
+        EXPECT_GT(repaints.count, 0) << c.row;
+    }
+    // And the choice shows the new option when it paints.
+    EXPECT_TRUE(near(GuiHarness::paint(choice).getPixelAt(56, 5),
+                     Modern::well.overlaidWith(Modern::neutral.withAlpha((juce::uint8)0x33)), 6));
 }

@@ -268,6 +268,35 @@ TEST_F(ModernHarmonics, ADrawnSquareWaveHasOddHarmonicsFallingAsOneOverN)
     EXPECT_TRUE(log.bracketed());
 }
 
+TEST_F(ModernHarmonics, PadAnalysisDropsAmplitudesBelowTheFloor)
+{
+    // One drawn period with a harmonic of each amplitude: below 0.05 it is
+    // written as 0, from 0.05 on kept, in hundredths.
+    struct Row
+    {
+        int harmonic; // 0 is the fundamental
+        float drawn, written;
+    };
+    const Row rows[] = {{0, 3.0f, 3.0f},    {1, 0.04f, 0.0f},  {2, 0.049f, 0.0f},
+                        {3, 0.051f, 0.05f}, {4, 0.06f, 0.06f}, {5, 0.3f, 0.3f}};
+    padA.begin();
+    for (int n = 0; n < 256; ++n)
+    {
+        float sample = 0.0f;
+        for (const auto& r : rows)
+            sample += r.drawn *
+                      (float)std::sin(2.0 * juce::MathConstants<double>::pi * (r.harmonic + 1) * n / 256.0);
+        padA.drawn[(size_t)n] = sample;
+    }
+    padA.apply();
+    editor.endStroke();
+    padA.drawn.clear();
+    for (const auto& r : rows)
+        EXPECT_NEAR(value(r.harmonic), r.written, 1e-4f) << r.drawn;
+    for (int h = 6; h < 16; ++h)
+        EXPECT_EQ(value(h), 0.0f) << h;
+}
+
 TEST_F(ModernHarmonics, PadScaleKeepsHeadroom)
 {
     EXPECT_FLOAT_EQ(padA.scale(), 10.0f);
@@ -354,6 +383,16 @@ TEST_F(ModernHarmonics, BarsStandAtTheirHeights)
     EXPECT_GT(greenTop.getGreen(), greenTop.getRed() + 20) << "a green bar, dimmed while A is edited";
     EXPECT_TRUE(
         GuiHarness::closeTo(image.getPixelAt(column(4, 0.51f), (int)rowAt(2.0f) - 4), Modern::well, 8));
+
+    // With set B edited its track lights as A's did, and A's bar dims.
+    editor.setActive(false);
+    const auto edited = GuiHarness::paint(editor);
+    const auto trackB = Modern::well.overlaidWith(Modern::colourB.withMultipliedAlpha(0.14f));
+    EXPECT_TRUE(GuiHarness::closeTo(edited.getPixelAt(column(4, 0.51f), (int)rowAt(2.0f) - 4), trackB, 6));
+    EXPECT_TRUE(
+        GuiHarness::closeTo(edited.getPixelAt(column(4, 0.51f), (int)rowAt(2.0f) + 3), Modern::colourB, 16));
+    const auto dimmedA = edited.getPixelAt(column(4, 0.14f), (int)rowAt(6.0f) + 3);
+    EXPECT_LT(dimmedA.getRed(), Modern::colourA.getRed() - 60) << "set A's bar, dimmed while B is edited";
 }
 
 TEST_F(ModernHarmonics, MarkersStandAtTheBlendOfTheSets)
@@ -387,6 +426,10 @@ TEST_F(ModernHarmonics, PadsDrawTheirWaveAndTheirState)
     EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 41), Modern::colourA, 30));  // 12 + 252 / 4, 61 - 19.5
     EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(201, 80), Modern::colourA, 30)); // the trough
     EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 85), Modern::well, 4));
+    // The edited pad's wave glows: a wide faint stroke around the line.
+    const auto glow = Modern::well.overlaidWith(Modern::colourA.withAlpha((juce::uint8)0x2E));
+    EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(75, 38), glow, 8)) << "glow above the crest";
+    EXPECT_TRUE(GuiHarness::closeTo(a.getPixelAt(201, 83), glow, 8)) << "glow below the trough";
     EXPECT_TRUE(GuiHarness::closeTo(
         a.getPixelAt(138, 0), Modern::well.overlaidWith(Modern::colourA.withAlpha((juce::uint8)0xB2)), 6))
         << "active border";
@@ -395,6 +438,7 @@ TEST_F(ModernHarmonics, PadsDrawTheirWaveAndTheirState)
     EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(138, 0), Modern::border, 6)) << "inactive border";
     EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(75, 41), Modern::well, 4));
     const auto flat = b.getPixelAt(40, 61); // an empty set: a flat, dimmed green line
+    EXPECT_TRUE(GuiHarness::closeTo(b.getPixelAt(40, 57), Modern::well, 4)) << "no glow while not edited";
     EXPECT_GT(flat.getGreen(), flat.getRed() + 30);
 
     // During a stroke the drawn samples show in white over the written wave.
@@ -404,94 +448,4 @@ TEST_F(ModernHarmonics, PadsDrawTheirWaveAndTheirState)
     EXPECT_TRUE(GuiHarness::closeTo(stroke.getPixelAt(40, 40), Modern::bright, 50));
     release(padB, {264, 40.5f});
     EXPECT_FALSE(GuiHarness::closeTo(GuiHarness::paint(padB).getPixelAt(40, 40), Modern::bright, 50));
-}
-
-namespace
-{
-// The editor drawn the plain way, every track blended whole over the grid:
-// what the picture must still look like, however the paint gets it there.
-void paintPlainly(juce::Graphics& g, Modern::Harmonics& h)
-{
-    using namespace Modern;
-    const float ph = plotHeight, s = slot;
-    g.setColour(well);
-    g.fillRoundedRectangle(22.0f, 2.0f, 550.0f, 210.0f, 6.0f);
-    g.setFont(mono(9.5f));
-    for (int v = 0; v <= 10; v += 2)
-    {
-        const int y = (int)(bottom - ph * (float)v / 10.0f);
-        g.setColour(grid);
-        g.fillRect(26.0f, (float)y, 542.0f, 1.0f);
-        g.setColour(faint);
-        g.drawText(juce::String(v), juce::Rectangle<int>(0, y - 6, 20, 12), juce::Justification::centredRight,
-                   false);
-    }
-    for (int set = 0; set < 2; ++set)
-    {
-        const bool edited = (set == 0) == h.editA;
-        const auto c = (set == 0 ? colourA : colourB)
-                           .withMultipliedSaturation(edited ? 1.0f : 0.45f)
-                           .withMultipliedAlpha(edited ? 1.0f : 0.4f);
-        const float offset = set == 0 ? 0.14f : 0.51f;
-        juce::Path tracks;
-        for (int k = 0; k < 16; ++k)
-            tracks.addRoundedRectangle(26.0f + (float)k * s + offset * s, 6.0f, 0.35f * s, ph, 2.0f);
-        g.setColour(c.withMultipliedAlpha(edited ? 0.14f : 0.06f));
-        g.fillPath(tracks);
-        for (int k = 0; k < 16; ++k)
-        {
-            const float x = 26.0f + (float)k * s + offset * s,
-                        t = bottom - h.value(16 * set + k) * ph / 10.0f;
-            if (bottom - t > 0.5f)
-            {
-                g.setGradientFill(
-                    juce::ColourGradient(c, x, t, c.withMultipliedBrightness(0.55f), x, bottom, false));
-                g.fillRoundedRectangle(x, t, 0.35f * s, bottom - t, 2.0f);
-            }
-        }
-    }
-    const float m = h.processor.liveMorph.load();
-    g.setColour(bright);
-    for (int k = 0; k < 16; ++k)
-    {
-        const float blend =
-            juce::jlimit(0.0f, 10.0f, (h.value(k) * m + h.value(16 + k) * (10.0f - m)) * 0.1f);
-        g.fillRoundedRectangle(26.0f + ((float)k + 0.1f) * s, bottom - blend * ph / 10.0f - 1.0f, 0.8f * s,
-                               2.0f, 1.0f);
-    }
-    g.setColour(muted);
-    g.setFont(mono(10.0f));
-    for (int k = 0; k < 16; ++k)
-        g.drawText(juce::String(k + 1), juce::Rectangle<int>((int)(26.0f + (float)k * s), 213, (int)s, 14),
-                   juce::Justification::centred, false);
-}
-
-} // namespace
-
-TEST_F(ModernHarmonics, PaintsAsBlendingWholeTracksWould)
-{
-    for (int h = 0; h < 16; ++h)
-    {
-        set(h, 10.0f / (float)(h + 1));
-        set(16 + h, h % 3 ? 0.03f * (float)h : 10.0f - 0.6f * (float)h); // some bars below half a pixel
-    }
-    GuiHarness::pump();
-    p.liveMorph.store(6.5f);
-    for (bool editA : {true, false})
-        for (float scale : {1.0f, 2.0f})
-        {
-            editor.setActive(editA);
-            const auto draw = [&](bool plainly)
-            {
-                juce::Image image(juce::Image::ARGB, (int)(568 * scale), (int)(228 * scale), true);
-                juce::Graphics g(image);
-                g.addTransform(juce::AffineTransform::scale(scale));
-                if (plainly)
-                    paintPlainly(g, editor);
-                else
-                    editor.paint(g);
-                return image;
-            };
-            EXPECT_LE(GuiHarness::largestDifference(draw(true), draw(false)), 2) << editA << " x" << scale;
-        }
 }

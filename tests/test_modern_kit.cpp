@@ -3,6 +3,7 @@
 #include "modern/Buttons.h"
 #include "modern/Display.h"
 #include "modern/Keys.h"
+#include "tools/snap/Hover.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +147,66 @@ TEST(ModernKit, KeysSpanC2ToC7AndShowHeldNotes)
     }
     const auto e4 = keys.getRectangleForKey(64).toNearestInt();
     EXPECT_EQ(inked(image, {e4.getX() + 2, e4.getBottom() - 16, e4.getWidth() - 4, 14}, white), 0);
+}
+
+TEST(ModernKit, KeysLabelEachCWithItsOctave)
+{
+    juce::MidiKeyboardState state;
+    Modern::Keys keys(state);
+    keys.setBounds(0, 0, 1248, 64);
+    keys.setKeyWidth(1248.0f / 36.0f);
+    const auto [texts, image] =
+        GuiHarness::record(1248, 64, [&](auto& g) { keys.paintEntireComponent(g, false); });
+    // Middle C, note 60, is C4.
+    const std::pair<int, const char*> labels[] = {{36, "C2"}, {48, "C3"}, {60, "C4"},
+                                                  {72, "C5"}, {84, "C6"}, {96, "C7"}};
+    ASSERT_EQ(texts.size(), std::size(labels));
+    for (const auto& [note, label] : labels)
+    {
+        SCOPED_TRACE(label);
+        const auto* t = GuiHarness::findText(texts, label);
+        ASSERT_NE(t, nullptr);
+        const auto key = keys.getRectangleForKey(note);
+        EXPECT_NEAR(0.5f * (t->left + t->right), key.getCentreX(), 1.5f);
+        EXPECT_GT(t->baseline, 52.0f) << "low in the key";
+        EXPECT_EQ(t->colour, juce::Colour(0xFF6B7480));
+    }
+}
+
+TEST(ModernKit, TheMouseOverBrightensActionsAndKeys)
+{
+    Modern::Action action([] { return juce::String("Random..."); }, nullptr);
+    action.setBounds(0, 0, 104, 28);
+    Snap::Stage stage(action);
+    EXPECT_TRUE(near(stage.snapshot(action).getPixelAt(3, 14), Modern::body, 2));
+    stage.moveMouse({50.0f, 14.0f});
+    EXPECT_TRUE(near(stage.snapshot(action).getPixelAt(3, 14), Modern::body.brighter(0.08f), 2));
+    stage.leave();
+    EXPECT_TRUE(near(stage.snapshot(action).getPixelAt(3, 14), Modern::body, 2));
+
+    juce::MidiKeyboardState state;
+    Modern::Keys keys(state);
+    keys.setBounds(0, 0, 1224, 64);
+    keys.setKeyWidth(1224.0f / 36.0f);
+    // The keyboard follows the mouse only over a window on the desktop.
+    Snap::Stage keyStage(keys);
+    struct Case
+    {
+        int note;
+        float y;
+        juce::Colour rest, over;
+    };
+    const Case cases[] = {{62, 56.0f, juce::Colour(0xFFDFE3E8), juce::Colour(0xFFEEF0F3)},
+                          {61, 10.0f, juce::Colour(0xFF1A1D23), juce::Colour(0xFF2A2F37)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.note);
+        const auto key = keys.getRectangleForKey(c.note);
+        const juce::Point<int> probe((int)key.getX() + 3, (int)c.y);
+        EXPECT_TRUE(near(GuiHarness::paint(keys).getPixelAt(probe.x, probe.y), c.rest, 2));
+        keys.mouseMove(
+            mouseAt(keys, {key.getCentreX(), c.y}, {key.getCentreX(), c.y}, juce::ModifierKeys::noModifiers));
+        EXPECT_TRUE(near(GuiHarness::paint(keys).getPixelAt(probe.x, probe.y), c.over, 2));
+        keyStage.leave();
+    }
 }

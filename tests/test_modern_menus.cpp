@@ -134,12 +134,18 @@ TEST(ModernTopBar, LabelsShowTheProgramNumberWithThreeDigitsAndTheBankName)
     panel.timerCallback();
     TempFolder temp("velk_topbar");
     juce::String error;
+    auto& bankRepaints = GuiHarness::countRepaints(*bank);
+    auto& programRepaints = GuiHarness::countRepaints(*program);
+    panel.timerCallback();
+    EXPECT_EQ(bankRepaints.count, 0) << "nothing changed";
     ASSERT_TRUE(processor.loadBankFile(smallBank(temp, 2), error)) << error;
     EXPECT_EQ(bank->label(), "small"); // a loaded bank is named for its file
-    // The program's index stayed, but the next tick still sees the new names.
+    // The program's index stayed, but the next tick still shows the new names.
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     panel.timerCallback();
     EXPECT_EQ(panel.lastNames, "small\n" + processor.getProgramName(0));
+    EXPECT_GT(bankRepaints.count, 0);
+    EXPECT_GT(programRepaints.count, 0);
 }
 
 TEST(ModernTopBar, StepsWrapAndDoNothingInAnEmptyBank)
@@ -264,6 +270,77 @@ TEST(ModernRandomMenu, ItemsIdsAndStates)
     GuiHarness::pump();
     EXPECT_TRUE(panel.history.empty());
     EXPECT_FALSE(panel.options.originalOnly);
+
+    // "Original features only" ticks and disables the added parameters' item, and back.
+    panel.randomPicked(50);
+    EXPECT_TRUE(panel.options.originalOnly);
+    EXPECT_TRUE(find(itemsOf(panel.randomItems()), 50)->ticked);
+    EXPECT_FALSE(find(itemsOf(panel.randomItems()), 38)->enabled);
+    EXPECT_TRUE(find(itemsOf(panel.randomItems()), 37)->enabled);
+    panel.randomPicked(50);
+    EXPECT_FALSE(panel.options.originalOnly);
+    EXPECT_FALSE(find(itemsOf(panel.randomItems()), 50)->ticked);
+    EXPECT_TRUE(find(itemsOf(panel.randomItems()), 38)->enabled);
+    EXPECT_TRUE(panel.history.empty());
+}
+
+// Every item that makes a patch, and what it must ask of the randomiser.
+TEST(ModernRandomMenu, EachItemAsksForItsCharacterPartsOrAmount)
+{
+    namespace R = Velk::Randomise;
+    using Call = Modern::Panel::RandomRequest::Call;
+    struct Row
+    {
+        int id;
+        Call call;
+        R::Character character;
+        int parts;
+        float amount;
+        bool keepName;
+    };
+    const Row rows[] = {
+        // "New patch": a whole patch of the item's character; the program takes the result's name.
+        {1, Call::generate, R::Character::Any, 255, 0.0f, false},
+        {2, Call::generate, R::Character::Pad, 255, 0.0f, false},
+        {3, Call::generate, R::Character::Keys, 255, 0.0f, false},
+        {4, Call::generate, R::Character::Bell, 255, 0.0f, false},
+        {5, Call::generate, R::Character::Bass, 255, 0.0f, false},
+        {6, Call::generate, R::Character::Lead, 255, 0.0f, false},
+        {7, Call::generate, R::Character::Morph, 255, 0.0f, false},
+        {20, Call::crossbreed, R::Character::Any, 0, 0.0f, false},
+        // "New part only": one part, any character, the name kept.
+        {30, Call::generate, R::Character::Any, 1, 0.0f, true},
+        {31, Call::generate, R::Character::Any, 2, 0.0f, true},
+        {32, Call::generate, R::Character::Any, 3, 0.0f, true},
+        {33, Call::generate, R::Character::Any, 4, 0.0f, true},
+        {34, Call::generate, R::Character::Any, 8, 0.0f, true},
+        {35, Call::generate, R::Character::Any, 16, 0.0f, true},
+        {36, Call::generate, R::Character::Any, 32, 0.0f, true},
+        {37, Call::generate, R::Character::Any, 64, 0.0f, true},
+        {38, Call::generate, R::Character::Any, 128, 0.0f, true},
+        // "Vary this patch".
+        {40, Call::vary, R::Character::Any, 0, 0.15f, true},
+        {41, Call::vary, R::Character::Any, 0, 0.35f, true},
+        {42, Call::vary, R::Character::Any, 0, 0.65f, true},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.id);
+        const auto asked = Modern::Panel::requestFor(r.id);
+        EXPECT_EQ(asked.call, r.call);
+        EXPECT_EQ(asked.keepName, r.keepName);
+        if (r.call == Call::generate)
+        {
+            EXPECT_EQ(asked.character, r.character);
+            EXPECT_EQ(asked.parts, r.parts);
+        }
+        if (r.call == Call::vary)
+        {
+            EXPECT_FLOAT_EQ(asked.amount, r.amount);
+        }
+    }
+    for (const int id : {0, 8, 19, 21, 29, 39, 43, 50, 51, -1})
+        EXPECT_EQ(Modern::Panel::requestFor(id).call, Call::none) << id;
 }
 
 TEST(ModernRandomise, HistoryKeepsTheNewest30AndUndoesNewestFirst)
@@ -467,4 +544,41 @@ TEST(ModernRandomise, SeededBellAndANewFilterAreUndone)
     for (int row = 0; row < Velk::numParams; ++row)
         EXPECT_NEAR(live(processor, row), before[(size_t)row], 1e-4f * (1.0f + std::abs(before[(size_t)row])))
             << row;
+}
+
+TEST(ModernRandomise, AChangeTakesTheResultsNameOrKeepsTheProgramsAsAsked)
+{
+    VelkProcessor processor;
+    processor.setCurrentProgram(3);
+    const auto name3 = processor.getProgramName(3);
+    Modern::Panel panel(processor, nullptr);
+    change(panel, madeUp(2.0f, "Fresh", 1.5f), false);
+    EXPECT_EQ(processor.getProgramName(3), "Fresh");
+    EXPECT_FLOAT_EQ(processor.currentTrim.load(), 1.5f);
+    ASSERT_EQ(panel.history.size(), 1u);
+    EXPECT_EQ(panel.history.back().name, name3);
+    EXPECT_EQ(panel.history.back().program, 3);
+    change(panel, madeUp(3.0f, "Ignored", 1.0f), true);
+    EXPECT_EQ(processor.getProgramName(3), "Fresh");
+    EXPECT_NEAR(live(processor, Velk::ids()[0]), 3.0f, 1e-4f);
+    EXPECT_EQ(panel.history.size(), 2u);
+}
+
+TEST(ModernRandomise, VaryKeepsTheNameAndAddsOneUndo)
+{
+    VelkProcessor processor;
+    Modern::Panel panel(processor, nullptr);
+    const auto name = processor.getProgramName(0);
+    const auto before = panel.liveValues();
+    actionAt(panel, TopBar::vary)->onClick();
+    EXPECT_TRUE(panel.history.empty()); // it starts on the next pass, under the wait cursor
+    GuiHarness::pump();
+    ASSERT_EQ(panel.history.size(), 1u);
+    EXPECT_EQ(processor.getProgramName(0), name);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    EXPECT_NE(panel.liveValues(), before);
+    EXPECT_EQ(find(itemsOf(panel.randomItems()), 51)->text, "Undo random (back to " + name + ")");
+    panel.randomPicked(51);
+    EXPECT_EQ(panel.liveValues(), before);
+    EXPECT_TRUE(panel.history.empty());
 }

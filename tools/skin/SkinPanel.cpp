@@ -47,8 +47,8 @@ const std::vector<SectionInfo>& sectionInfos()
     static const std::vector<SectionInfo> all = {
         {Section::harmonics, "HARMONICS", {"Harmonic "}},
         {Section::lfo, "LFO", {"LFO ", "Vibrato "}},
-        {Section::waveEnv, "WAVE ENVELOPE", {"Wave Env "}},
-        {Section::filterEnv, "FILTER ENVELOPE", {"Filter Env "}},
+        {Section::waveEnv, "WAVE ENV", {"Wave Env "}},
+        {Section::filterEnv, "FILTER ENV", {"Filter Env "}},
         {Section::filter, "FILTER", {"Filter "}},
         {Section::amp, "AMP", {"Amp ", "Volume"}},
         {Section::korus, "KORUS", {"Korus "}},
@@ -160,11 +160,14 @@ juce::Font titleFont()
 // "—— TITLE ——" across [left, right], centred on y + 5.
 void titleBar(juce::Graphics& g, const juce::String& title, float left, float right, int y)
 {
-    // A long title first loses its letter spacing, then narrows.
+    // Every title keeps a rule of some length on either side: a long one first
+    // loses its letter spacing, then narrows.
+    constexpr float shortestRule = 8.0f;
+    const float room = right - left - 2.0f * (shortestRule + 4.0f);
     auto spaced = titleFont();
-    if (spaced.getStringWidthFloat(title) > right - left - 12.0f)
+    if (spaced.getStringWidthFloat(title) > room)
         spaced.setExtraKerningFactor(0.0f);
-    const auto font = fitted(spaced, title, right - left - 12.0f);
+    const auto font = fitted(spaced, title, room);
     const float w = font.getStringWidthFloat(title);
     const float cx = std::round((left + right) * 0.5f);
     text(g, title, font, cx, y, titleColour);
@@ -174,6 +177,33 @@ void titleBar(juce::Graphics& g, const juce::String& title, float left, float ri
     g.fillRect(cx + w * 0.5f + 4.0f, line, right - (cx + w * 0.5f + 4.0f), 1.0f);
     g.fillRect(left, line, 1.0f, 4.0f);
     g.fillRect(right - 1.0f, line, 1.0f, 4.0f);
+}
+
+// The width a fader's legend may take: its neighbours' legends stay a few
+// pixels away.
+float legendRoom(const std::vector<Control>& all, const Control& c)
+{
+    float pitch = 20.0f;
+    for (const auto& other : all)
+        if (&other != &c && juce::String(other.def->kind) == "fader" && other.def->y == c.def->y)
+            pitch = juce::jmin(pitch, (float)std::abs(other.art.getCentreX() - c.art.getCentreX()));
+    return pitch - 3.0f;
+}
+
+// One size for a section's fader legends: the largest at which each fits its
+// room, narrowed at most to 80 %.
+juce::Font faderLegendFont(const std::vector<Control>& all, Section s)
+{
+    for (float size = 8.0f;; size -= 0.5f)
+    {
+        const auto font = legendFont(size);
+        bool fits = true;
+        for (const auto& c : all)
+            if (c.section == s && juce::String(c.def->kind) == "fader")
+                fits = fits && font.getStringWidthFloat(legendFor(c)) * 0.8f <= legendRoom(all, c);
+        if (fits || size <= 6.0f)
+            return font;
+    }
 }
 
 void plate(juce::Graphics& g, juce::Rectangle<float> r)
@@ -474,8 +504,9 @@ juce::Image background()
         if (kind == "knob")
             knobScale(g, c);
         const int top = c.def->y + c.def->h + (kind == "fader" ? 2 : 1);
-        const float width = kind == "fader" ? 17.0f : (float)c.def->w + 4.0f;
-        text(g, legendFor(c), legend, (float)c.art.getCentreX(), top, legendColour, width);
+        const float width = kind == "fader" ? legendRoom(all, c) : (float)c.def->w + 4.0f;
+        text(g, legendFor(c), kind == "fader" ? faderLegendFont(all, c.section) : legend,
+             (float)c.art.getCentreX(), top, legendColour, width);
     }
 
     // Footer.

@@ -364,9 +364,14 @@ juce::Image scopeBezel()
     juce::Graphics g(image);
     g.setOrigin(-642, -59);
     const auto outer = window.expanded(6.0f);
-    // Shadow, then a metal frame with the glass cut out.
+    // Shadow, then a metal frame, both with the glass cut out: the trace
+    // behind the glass keeps its own colour.
+    juce::Path shadow;
+    shadow.addRoundedRectangle(outer.translated(0.0f, 1.5f).expanded(1.0f), 6.0f);
+    shadow.addRoundedRectangle(window, 3.0f);
+    shadow.setUsingNonZeroWinding(false);
     g.setColour(juce::Colours::black.withAlpha(0.45f));
-    g.fillRoundedRectangle(outer.translated(0.0f, 1.5f).expanded(1.0f), 6.0f);
+    g.fillPath(shadow);
     juce::Path frame;
     frame.addRoundedRectangle(outer, 5.0f);
     frame.addRoundedRectangle(window, 3.0f);

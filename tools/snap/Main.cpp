@@ -5,30 +5,13 @@
 //   velk_snap all FOLDER          every sheet with its defaults, as SHEET.png
 
 #include "Sheets.h"
+#include "tools/snap/Fonts.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
-
-std::vector<Snap::Sheet>& Snap::sheets()
-{
-    static std::vector<Sheet> all;
-    return all;
-}
-
-void Snap::pump()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
-}
 
 namespace
 {
@@ -67,6 +50,13 @@ int main(int argc, char** argv)
     // Painting needs no display; never reach for whatever server ":0" is.
     setenv("DISPLAY", ":velk-headless", 1);
     juce::ScopedJuceInitialiser_GUI juce;
+    const Snap::FixedFonts fonts;
+    juce::String missing;
+    if (!fonts.ready(missing))
+    {
+        std::fprintf(stderr, "velk_snap: %s is missing\n", missing.toRawUTF8());
+        return 1;
+    }
     if (argc < 2 || juce::String(argv[1]) == "--list" || juce::String(argv[1]) == "--help")
         return usage();
     const juce::String name(argv[1]);
