@@ -58,11 +58,12 @@ public:
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
-    // Files
+    // Files. The savers and the patch loader return why they failed, in a
+    // message that names the file; the bank loader gives the reader's reason.
     bool loadBankFile(const juce::File& file, juce::String& error);
-    void saveBankFile(const juce::File& file);
-    void savePatchFile(const juce::File& file);
-    void loadPatchFile(const juce::File& file);
+    juce::Result saveBankFile(const juce::File& file);
+    juce::Result savePatchFile(const juce::File& file);
+    juce::Result loadPatchFile(const juce::File& file);
     // A copy of the parameter tree that files and the state carry: all 82 rows,
     // each with its live value.
     juce::ValueTree savedParameterTree();
