@@ -71,6 +71,14 @@ public:
     // The snapshot of the live values in the voices' units.
     void buildSettings(Velk::Settings& s) const;
 
+    // Starts the LFO's Noise and Sample & Hold source over from `seed`, so that
+    // an offline render can repeat itself; message thread, before playing.
+    void seedModulation(juce::int64 seed)
+    {
+        random.setSeed(seed);
+        heldSample = 0.0f;
+    }
+
     // True while any voice sounds; lock-free, for the editors.
     bool anyVoiceActive() const { return anyVoiceSounding.load(); }
 
