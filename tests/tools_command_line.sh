@@ -4,8 +4,8 @@
 # non-zero exit and a message that names the argument; one seed makes one patch.
 # Usage: tools_command_line.sh VELK_RENDER VELK_RANDOMISE
 set -u
-render=$1
-randomise=$2
+render=$(realpath "$1")
+randomise=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
