@@ -70,17 +70,26 @@ public:
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
-    // Files
+    // Files. The savers and the patch loader return why they failed, in a
+    // message that names the file; the bank loader gives the reader's reason.
     bool loadBankFile(const juce::File& file, juce::String& error);
-    void saveBankFile(const juce::File& file);
-    void savePatchFile(const juce::File& file);
-    void loadPatchFile(const juce::File& file);
+    juce::Result saveBankFile(const juce::File& file);
+    juce::Result savePatchFile(const juce::File& file);
+    juce::Result loadPatchFile(const juce::File& file);
     // A copy of the parameter tree that files and the state carry: all 82 rows,
     // each with its live value.
     juce::ValueTree savedParameterTree();
 
     // The snapshot of the live values in the voices' units.
     void buildSettings(Velk::Settings& s) const;
+
+    // Starts the LFO's Noise and Sample & Hold source over from `seed`, so that
+    // an offline render can repeat itself; message thread, before playing.
+    void seedModulation(juce::int64 seed)
+    {
+        random.setSeed(seed);
+        heldSample = 0.0f;
+    }
 
     // True while any voice sounds; lock-free, for the editors.
     bool anyVoiceActive() const { return anyVoiceSounding.load(); }

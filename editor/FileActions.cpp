@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/Alerts.h"
+#include "presets/BankFormat.h"
 
 namespace
 {
@@ -17,26 +18,34 @@ bool isBank(Kind kind)
     return kind == Kind::loadBank || kind == Kind::saveBank;
 }
 
+void warnIfFailed(const juce::Result& result)
+{
+    if (result.failed())
+        Velk::Alerts::reporter().warn(result.getErrorMessage());
+}
+
 void load(Kind kind, VelkProcessor& processor, const juce::File& file)
 {
-    if (!file.existsAsFile())
-        return;
     if (kind == Kind::loadPatch)
     {
-        processor.loadPatchFile(file);
+        warnIfFailed(processor.loadPatchFile(file));
         return;
     }
     juce::String error;
     if (!processor.loadBankFile(file, error))
-        Velk::Alerts::reporter().warn(error);
+        Velk::Alerts::reporter().warn(Velk::bankLoadMessage(file, error));
 }
 
 void save(Kind kind, VelkProcessor& processor, const juce::File& target)
 {
-    if (kind == Kind::saveBank)
-        processor.saveBankFile(target);
-    else
-        processor.savePatchFile(target);
+    warnIfFailed(kind == Kind::saveBank ? processor.saveBankFile(target) : processor.savePatchFile(target));
+}
+
+// What file systems refuse in a name: path separators, control characters and
+// what Windows forbids.
+bool refused(juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || juce::String("<>:\"/\\|?*").containsChar(c);
 }
 } // namespace
 
@@ -47,9 +56,11 @@ juce::File Velk::FileActions::startFolder()
 
 juce::String Velk::FileActions::legalFileName(const juce::String& name)
 {
+    // Kept short enough for any file system once the extension is added.
+    constexpr int maxLength = 128;
     juce::String kept;
-    for (auto c : juce::File::createLegalFileName(name))
-        if (c >= 0x20 && c != 0x7f)
+    for (auto c : name)
+        if (!refused(c) && kept.length() < maxLength)
             kept << juce::String::charToString(c);
     const auto trimmed = kept.trimCharactersAtStart(". ").trimCharactersAtEnd(". ");
     return trimmed.isEmpty() ? juce::String("Untitled") : trimmed;
@@ -89,18 +100,57 @@ int Velk::FileActions::chooserFlags(Kind kind)
                          : Browser::openMode | Browser::canSelectFiles;
 }
 
+juce::File Velk::FileActions::savedAs(const juce::File& chosen, Kind kind)
+{
+    // A typed name keeps its dots: "Warm 1.5" is saved as "Warm 1.5.fxb".
+    const auto ext = extension(kind);
+    return chosen.hasFileExtension(ext) ? chosen : chosen.getSiblingFile(chosen.getFileName() + "." + ext);
+}
+
+void Velk::FileActions::replaceBank(juce::Component::SafePointer<juce::Component> view,
+                                    VelkProcessor& processor, const juce::String& instead,
+                                    std::function<void()> replace)
+{
+    if (view == nullptr)
+        return;
+    if (!processor.bankModified)
+    {
+        replace();
+        return;
+    }
+    Alerts::reporter().ask("The bank holds changes that no file holds. Discard them and " + instead + "?",
+                           "Discard",
+                           [view, replace = std::move(replace)](bool discard)
+                           {
+                               if (discard && view != nullptr)
+                                   replace();
+                           });
+}
+
+void Velk::FileActions::chooseBuiltInBank(juce::Component& view, VelkProcessor& processor)
+{
+    replaceBank(&view, processor, "go back to the built-in bank",
+                [&processor] { processor.selectFactoryBank(0); });
+}
+
 void Velk::FileActions::finish(Kind kind, juce::Component::SafePointer<juce::Component> view,
                                VelkProcessor& processor, const juce::File& result)
 {
     if (view == nullptr || result == juce::File())
         return;
+    if (kind == Kind::loadBank)
+    {
+        replaceBank(view, processor, "load \"" + result.getFileName() + "\"",
+                    [&processor, result] { load(Kind::loadBank, processor, result); });
+        return;
+    }
     if (!isSaver(kind))
     {
         load(kind, processor, result);
         return;
     }
 
-    const auto target = result.withFileExtension(extension(kind));
+    const auto target = savedAs(result, kind);
     if (target == result || !target.exists())
     {
         save(kind, processor, target);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class VelkProcessor;
@@ -21,9 +22,9 @@ enum class Kind
 // Where every chooser starts: the user's documents folder, looked up each time.
 juce::File startFolder();
 
-// `name` as a file name that stays inside its folder: characters that are not
-// allowed in file names and control characters dropped, leading and trailing
-// dots and blanks trimmed, "Untitled" when nothing is left.
+// `name` as a file name that stays inside its folder: path separators, control
+// characters and < > : " | ? * dropped, at most 128 characters, leading and
+// trailing dots and blanks trimmed, "Untitled" when nothing is left.
 juce::String legalFileName(const juce::String& name);
 
 // The chooser's title, such as "Load bank".
@@ -43,10 +44,25 @@ std::unique_ptr<juce::FileChooser> makeChooser(VelkProcessor& processor, Kind ki
 // dialog lists none.
 int chooserFlags(Kind kind);
 
+// The file a saver writes for the chosen one: the chosen name with the
+// extension added unless it already ends in it.
+juce::File savedAs(const juce::File& chosen, Kind kind);
+
+// Runs `replace`, which replaces the current bank, while `view` exists: at once
+// when the bank holds nothing that no file holds (`bankModified` clear),
+// otherwise only once the user agreed to discard the changes ("Discard" or
+// "Cancel"). `instead` ends the question, as in "load \"Some.fxb\"".
+void replaceBank(juce::Component::SafePointer<juce::Component> view, VelkProcessor& processor,
+                 const juce::String& instead, std::function<void()> replace);
+
+// "Built-in bank" from either view's menu, through replaceBank.
+void chooseBuiltInBank(juce::Component& view, VelkProcessor& processor);
+
 // What a finished chooser does with its result, only while `view` exists:
-// loaders act on an existing file (a bank that cannot be read is reported),
-// savers on any chosen name with the extension forced, asking first when that
-// changed the name to another file that already exists.
+// loaders load the chosen file and report a file they cannot use (a bank only
+// once replaceBank allowed it), savers write the chosen name through savedAs
+// and report a failed write, asking first when the extension made it the name
+// of another file that already exists.
 void finish(Kind kind, juce::Component::SafePointer<juce::Component> view, VelkProcessor& processor,
             const juce::File& result);
 

@@ -163,7 +163,7 @@ juce::PopupMenu VelkPanel::bankMenu() const
 void VelkPanel::bankPicked(int result)
 {
     if (result == 1)
-        processor.selectFactoryBank(0);
+        Velk::FileActions::chooseBuiltInBank(*this, processor);
     else if (result == 2)
         Velk::FileActions::open(Velk::FileActions::Kind::loadBank, *this, processor, chooser);
 }

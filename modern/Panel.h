@@ -112,6 +112,9 @@ public:
     void vary();
     void randomise(const Generator& generator, bool keepName);
     void undoRandom();
+    // Makes the random changes repeat from here on, from a user's seed mixed
+    // as the tools mix theirs; `random` is otherwise seeded at random.
+    void seedRandom(juce::int64 seed);
     // The 82 live plain values in table order.
     std::vector<float> liveValues() const;
 

@@ -174,6 +174,11 @@ void Panel::randomise(const Generator& generator, bool keepName)
         child->repaint();
 }
 
+void Panel::seedRandom(juce::int64 seed)
+{
+    random = R::seededRandom(seed);
+}
+
 void Panel::undoRandom()
 {
     if (history.empty())

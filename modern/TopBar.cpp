@@ -95,7 +95,7 @@ void Panel::filePicked(int result)
     switch (result)
     {
     case 1:
-        processor.selectFactoryBank(0);
+        Velk::FileActions::chooseBuiltInBank(*this, processor);
         break;
     case 2:
         Velk::FileActions::open(Kind::loadBank, *this, processor, chooser);

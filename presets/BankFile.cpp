@@ -21,6 +21,14 @@ bool readWholeFile(const juce::File& file, juce::MemoryBlock& data)
 }
 } // namespace
 
+juce::String Velk::bankLoadMessage(const juce::File& file, const juce::String& reason)
+{
+    const auto name = "\"" + file.getFileName() + "\"";
+    if (reason == BankMessages::couldNotRead)
+        return "Could not read " + name + ".";
+    return name + " is not a bank file: " + reason;
+}
+
 bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock data;
@@ -48,7 +56,7 @@ bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
     return true;
 }
 
-void VelkProcessor::saveBankFile(const juce::File& file)
+juce::Result VelkProcessor::saveBankFile(const juce::File& file)
 {
     const int index = currentProgram.load();
     juce::MemoryBlock bytes;
@@ -63,7 +71,5 @@ void VelkProcessor::saveBankFile(const juce::File& file)
         }
         bytes = Velk::writeBank(bank, index);
     }
-    Velk::writeThroughTemporary(file, juce::TemporaryFile::useHiddenFile, 8192,
-                                [&bytes](juce::OutputStream& out)
-                                { out.write(bytes.getData(), bytes.getSize()); });
+    return Velk::writeThroughTemporary(file, juce::TemporaryFile::useHiddenFile, bytes);
 }

@@ -20,6 +20,9 @@ constexpr int maxBankPrograms = 65536;
 namespace BankMessages
 {
 constexpr const char* couldNotRead = "Could not read the file.";
+constexpr const char* empty = "The file is empty.";
+constexpr const char* headerCut = "The file ends inside the bank's header.";
+constexpr const char* textFile = "This is a text file, not a SynthEdit chunk bank.";
 constexpr const char* notChunkBank = "This is not a SynthEdit chunk bank.";
 constexpr const char* parameterListDamaged = "The bank's parameter list is damaged.";
 constexpr const char* namesDamaged = "The bank's program names are damaged.";
@@ -30,6 +33,10 @@ constexpr const char* endsEarly = "The bank ends early.";
 // program with 82 values and the trim 1.0) and returns true; otherwise sets
 // `error` to the message and leaves `bank` alone.
 bool readBank(const void* data, size_t size, const juce::String& name, Bank& bank, juce::String& error);
+
+// The message that shows a failed read of `file`: it names the file and keeps
+// the reader's reason.
+juce::String bankLoadMessage(const juce::File& file, const juce::String& reason);
 
 // The bytes of a bank file holding `bank`; `currentProgram` goes into the header.
 juce::MemoryBlock writeBank(const Bank& bank, int currentProgram);

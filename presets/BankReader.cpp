@@ -34,6 +34,16 @@ unsigned le16(const juce::uint8* p)
     return (unsigned)p[0] | ((unsigned)p[1] << 8);
 }
 
+// True when the start of the data holds no control character but blanks and
+// line ends: a text file given a bank's name.
+bool looksLikeText(const juce::uint8* d, size_t size)
+{
+    for (size_t i = 0; i < std::min<size_t>(size, 4096); ++i)
+        if ((d[i] < 0x20 && d[i] != '\t' && d[i] != '\n' && d[i] != '\r' && d[i] != '\f') || d[i] == 0x7f)
+            return false;
+    return true;
+}
+
 // Where one table row's values are in the data.
 struct Source
 {
@@ -129,10 +139,14 @@ bool readBank(const void* data, size_t size, const juce::String& name, Bank& res
         return false;
     };
 
-    if (d == nullptr || n < 172)
+    if (n == 0)
+        return fail(BankMessages::empty);
+    if (d == nullptr)
         return fail(BankMessages::couldNotRead);
-    if (std::memcmp(d, "CcnK", 4) != 0 || std::memcmp(d + 8, "FBCh", 4) != 0)
-        return fail(BankMessages::notChunkBank);
+    if (n < 172 && std::memcmp(d, "CcnK", std::min<size_t>(4, size)) == 0)
+        return fail(BankMessages::headerCut);
+    if (n < 172 || std::memcmp(d, "CcnK", 4) != 0 || std::memcmp(d + 8, "FBCh", 4) != 0)
+        return fail(looksLikeText(d, size) ? BankMessages::textFile : BankMessages::notChunkBank);
 
     const u64 numHandles = le32(d + 164);
     if (numHandles == 0 || numHandles > 1024 || n < 172 + 4 * numHandles)

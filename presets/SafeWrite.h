@@ -2,14 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 namespace Velk
 {
-// Writes a file through a temporary file in the target's folder that replaces
-// the target only when everything was written, so a failed write leaves the old
-// file whole and no temporary file behind. Returns whether the target was
-// replaced.
-bool writeThroughTemporary(const juce::File& target, int temporaryFlags, size_t bufferSize,
-                           const std::function<void(juce::OutputStream&)>& write);
+// Writes `bytes` to `target` through a temporary file in the target's folder
+// that replaces the target only once every byte is on the disk, so a failed
+// write leaves the old file whole and no temporary file behind. The result's
+// message names the file, its folder and the reason, ready to show.
+juce::Result writeThroughTemporary(const juce::File& target, int temporaryFlags,
+                                   const juce::MemoryBlock& bytes);
 } // namespace Velk

@@ -14,6 +14,7 @@ namespace
 constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int windowLength = 2205; // 50 ms
+constexpr juce::int64 noiseSeed = 0x5eed;
 
 bool isFinite(float x)
 {
@@ -86,6 +87,8 @@ Audition audition(const std::vector<float>& values, Character c, float trim)
     processor->setRateAndBufferSizeDetails(rate, blockSize);
     apply(*processor, values);
     processor->currentTrim.store(trim);
+    // The same noise on every audition, so that one seed makes one patch.
+    processor->seedModulation(noiseSeed);
     processor->prepareToPlay(rate, blockSize);
 
     Audition result;

@@ -10,5 +10,6 @@
 #include "randomise/Names.h"
 #include "randomise/Options.h"
 #include "randomise/Result.h"
+#include "randomise/Seed.h"
 #include "randomise/Values.h"
 #include "randomise/Vary.h"

@@ -170,7 +170,7 @@ TEST_F(BankFileTest, DamagedFilesFailWithTheirMessageAndChangeNothing)
         juce::String message;
     };
     const Case cases[] = {
-        {"171 bytes", [] { return FxbBuilder().header().zeros(11); }, BankMessages::couldNotRead},
+        {"171 bytes", [] { return FxbBuilder().header().zeros(11); }, BankMessages::headerCut},
         {"172 bytes, no parameters", [] { return FxbBuilder().header().zeros(12); },
          BankMessages::parameterListDamaged},
         {"a regular VST bank", [] { return FxbBuilder().header("FxBk").zeros(64); },

@@ -331,10 +331,13 @@ TEST_F(ClassicPanel, BuiltInBankItemTicksAndAlwaysReselects)
     using Items = std::vector<std::pair<juce::String, bool>>;
     EXPECT_EQ(items(panel.bankMenu()), (Items{{"Built-in bank", true}, {"Load bank file (.fxb)...", false}}));
 
-    // Chosen while already current, it still undoes a rename.
+    // Chosen while already current, it still undoes a rename, once the user
+    // agreed to discard it.
+    GuiHarness::RecordedAlerts alerts;
     processor.setCurrentProgram(6);
     processor.changeProgramName(6, "Renamed");
     panel.bankPicked(1);
+    EXPECT_EQ(alerts.questions.size(), 1u);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     EXPECT_EQ(processor.getProgramName(6), Velk::factoryBanks().front().patches[6].name);
     EXPECT_FALSE(processor.bankModified);
@@ -348,6 +351,7 @@ TEST_F(ClassicPanel, BuiltInBankItemTicksAndAlwaysReselects)
     panel.bankPicked(0);
     EXPECT_EQ(processor.bankName(), "One");
     panel.bankPicked(1);
+    EXPECT_EQ(alerts.questions.size(), 2u);
     EXPECT_EQ(processor.bankName(), "Velk (built in)");
     EXPECT_EQ(processor.bankIndex, 0);
 }

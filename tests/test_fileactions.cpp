@@ -87,10 +87,10 @@ juce::File warm(const juce::File& folder)
     return folder.getChildFile("Warm 1.5");
 }
 
-// The chosen "Warm 1.5" beside an existing "Warm 1.fxb" holding "old".
+// The chosen "Warm 1.5" beside an existing "Warm 1.5.fxb" holding "old".
 juce::File warmBesideOld(const juce::File& folder)
 {
-    folder.getChildFile("Warm 1.fxb").replaceWithText("old");
+    folder.getChildFile("Warm 1.5.fxb").replaceWithText("old");
     return warm(folder);
 }
 
@@ -117,7 +117,9 @@ TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
         loadedPatch
     };
     const bool yes = true, no = false, gone = true, kept = false;
-    const juce::String notChunk = Velk::BankMessages::notChunkBank;
+    // "%folder%" stands for the temporary folder's name.
+    const juce::String notChunk =
+        juce::String("\"Bad.fxb\" is not a bank file: ") + Velk::BankMessages::notChunkBank;
     struct Case
     {
         const char* what;
@@ -129,22 +131,46 @@ TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
         int questions;
     } cases[] = {
         {"load bank cancelled", Kind::loadBank, none, yes, kept, builtIn, {}, {}, 0},
-        {"load bank, a folder", Kind::loadBank, itself, yes, kept, builtIn, {}, {}, 0},
-        {"load bank, a missing file", Kind::loadBank, missing, yes, kept, builtIn, {}, {}, 0},
+        {"load bank, a folder",
+         Kind::loadBank,
+         itself,
+         yes,
+         kept,
+         builtIn,
+         {"Could not read \"%folder%\"."},
+         {},
+         0},
+        {"load bank, a missing file",
+         Kind::loadBank,
+         missing,
+         yes,
+         kept,
+         builtIn,
+         {"Could not read \"No.fxb\"."},
+         {},
+         0},
         {"damaged bank", Kind::loadBank, damaged, yes, kept, builtIn, {notChunk}, {"Bad.fxb"}, 0},
         {"load bank", Kind::loadBank, goodBank, yes, kept, loadedBank, {}, {"Good.fxb"}, 0},
         {"load bank, view gone", Kind::loadBank, goodBank, yes, gone, builtIn, {}, {"Good.fxb"}, 0},
         {"load patch cancelled", Kind::loadPatch, none, yes, kept, builtIn, {}, {}, 0},
-        {"load patch, a folder", Kind::loadPatch, itself, yes, kept, builtIn, {}, {}, 0},
+        {"load patch, a folder",
+         Kind::loadPatch,
+         itself,
+         yes,
+         kept,
+         builtIn,
+         {"Could not read \"%folder%\": It is a folder."},
+         {},
+         0},
         {"load patch", Kind::loadPatch, patchFile, yes, kept, loadedPatch, {}, {"Some.velkpatch"}, 0},
         {"load patch, view gone", Kind::loadPatch, patchFile, yes, gone, builtIn, {}, {"Some.velkpatch"}, 0},
         {"save bank cancelled", Kind::saveBank, none, yes, kept, builtIn, {}, {}, 0},
-        {"save bank Warm 1.5", Kind::saveBank, warm, yes, kept, builtIn, {}, {"Warm 1.fxb"}, 0},
-        {"Warm 1.5, replacing", Kind::saveBank, warmBesideOld, yes, kept, builtIn, {}, {"Warm 1.fxb"}, 1},
-        {"Warm 1.5, keeping", Kind::saveBank, warmBesideOld, no, kept, builtIn, {}, {"Warm 1.fxb"}, 1},
+        {"save bank Warm 1.5", Kind::saveBank, warm, yes, kept, builtIn, {}, {"Warm 1.5.fxb"}, 0},
+        {"Warm 1.5, replacing", Kind::saveBank, warmBesideOld, yes, kept, builtIn, {}, {"Warm 1.5.fxb"}, 1},
+        {"Warm 1.5, keeping", Kind::saveBank, warmBesideOld, no, kept, builtIn, {}, {"Warm 1.5.fxb"}, 1},
         {"save bank over the chosen file", Kind::saveBank, sameOld, no, kept, builtIn, {}, {"Same.fxb"}, 0},
         {"save bank, view gone", Kind::saveBank, warm, yes, gone, builtIn, {}, {}, 0},
-        {"save patch my.txt", Kind::savePatch, textFile, yes, kept, builtIn, {}, {"my.velkpatch"}, 0},
+        {"save patch my.txt", Kind::savePatch, textFile, yes, kept, builtIn, {}, {"my.txt.velkpatch"}, 0},
         {"save patch cancelled", Kind::savePatch, none, yes, kept, builtIn, {}, {}, 0},
     };
     const auto firstName = Velk::factoryBanks().front().patches[0].name;
@@ -157,12 +183,15 @@ TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
         EXPECT_EQ(o.programName, c.shows == loadedBank    ? "One"
                                  : c.shows == loadedPatch ? "From file"
                                                           : firstName);
-        EXPECT_EQ(o.warnings, c.warnings);
+        std::vector<juce::String> warnings;
+        for (const auto& w : c.warnings)
+            warnings.push_back(w.replace("%folder%", temp.folder.getFileName()));
+        EXPECT_EQ(o.warnings, warnings);
         EXPECT_EQ((int)o.questions.size(), c.questions);
         EXPECT_EQ(o.files, c.files);
 
         // A replaced file is a bank now; a kept one still holds "old".
-        const auto warmFile = temp.folder.getChildFile("Warm 1.fxb");
+        const auto warmFile = temp.folder.getChildFile("Warm 1.5.fxb");
         if (warmFile.existsAsFile())
         {
             EXPECT_EQ(warmFile.loadFileAsString() == "old", !c.answer);
@@ -189,6 +218,9 @@ TEST(FileActions, SaversProposeLegalNamesInTheDocumentsFolder)
         {juce::String("Tab\tand") + juce::String::charToString(1), "Taband.velkpatch"},
         {"Warm 1.5", "Warm 1.5.velkpatch"},
         {" . ", "Untitled.velkpatch"},
+        {"Pad #2, soft", "Pad #2, soft.velkpatch"},
+        {"@home; ^up", "@home; ^up.velkpatch"},
+        {"<a> \"b\" |c? *d", "a b c d.velkpatch"},
     };
     const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
     for (const auto& c : cases)
@@ -205,6 +237,9 @@ TEST(FileActions, SaversProposeLegalNamesInTheDocumentsFolder)
     EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::saveBank),
               documents.getChildFile("Velk (built in).fxb"));
     EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::loadBank), documents);
+    p.bank.name = juce::String::repeatedString("x", 200);
+    EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::saveBank).getFileName(),
+              juce::String::repeatedString("x", 128) + ".fxb");
     p.bank.name = "";
     EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::saveBank).getFileName(), "Untitled.fxb");
 }

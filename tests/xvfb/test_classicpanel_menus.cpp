@@ -28,8 +28,11 @@ TEST(ClassicPanelMenus, BankMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
     processor.changeProgramName(0, "Renamed");
+    GuiHarness::RecordedAlerts alerts; // answers "Discard"
     pick(processor, &VelkPanel::loadBank, 1, true);
     EXPECT_EQ(processor.getProgramName(0), "Renamed");
+    EXPECT_TRUE(alerts.questions.empty());
     pick(processor, &VelkPanel::loadBank, 1, false);
+    EXPECT_EQ(alerts.questions.size(), 1u);
     EXPECT_NE(processor.getProgramName(0), "Renamed");
 }

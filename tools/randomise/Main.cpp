@@ -3,6 +3,7 @@
 // Prints every candidate and writes the result as a .velkpatch.
 #include "core/PluginProcessor.h"
 #include "randomise/Randomise.h"
+#include "tools/randomise/Arguments.h"
 
 #include <juce_events/juce_events.h>
 
@@ -24,97 +25,45 @@ void usage()
               "  --vary AMOUNT      vary the base program by 0 to 1 (0.15, 0.35, 0.65)\n"
               "  --crossbreed       cross two built-in programs\n"
               "  --program N        built-in program 1..128 as the base (default 1)\n"
-              "  --seed N           random seed (default 1)\n"
+              "  --seed N           random seed, any 64-bit whole number (default 1); one seed\n"
+              "                     always makes the same patch\n"
               "  --original         keep to the older instrument's parameters\n"
-              "  -o FILE            the .velkpatch to write");
+              "  -o FILE            the .velkpatch to write\n"
+              "exit status: 0 written, 1 the file could not be written, 2 an argument that\n"
+              "cannot be used (the message names it)");
 }
 
-int characterNamed(const juce::String& name)
-{
-    for (int i = 0; i < characterCount; ++i)
-        if (name.equalsIgnoreCase(characterName((Character)i)))
-            return i;
-    return -1;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-    enum class Mode
-    {
-        none,
-        generate,
-        vary,
-        crossbreed
-    } mode = Mode::none;
-    int character = 0, parts = Part::all, program = 1;
-    float amount = 0.35f;
-    juce::int64 seed = 1;
-    Options options;
-    juce::String outPath;
-
+    juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    VelkTools::RandomiseArguments a;
+    if (const auto error = VelkTools::parseRandomiseArguments(args, a); error.isNotEmpty())
     {
-        const juce::String arg(argv[i]);
-        if (arg == "-h" || arg == "--help")
-        {
-            usage();
-            return 0;
-        }
-        if (arg == "--crossbreed")
-        {
-            mode = Mode::crossbreed;
-            continue;
-        }
-        if (arg == "--original")
-        {
-            options.originalOnly = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-        {
-            usage();
-            return 2;
-        }
-        const juce::String value(argv[++i]);
-        if (arg == "--generate")
-        {
-            mode = Mode::generate;
-            character = characterNamed(value);
-        }
-        else if (arg == "--vary")
-        {
-            mode = Mode::vary;
-            amount = value.getFloatValue();
-        }
-        else if (arg == "--parts")
-            parts = value.getIntValue();
-        else if (arg == "--program")
-            program = value.getIntValue();
-        else if (arg == "--seed")
-            seed = value.getLargeIntValue();
-        else if (arg == "-o")
-            outPath = value;
-        else
-        {
-            usage();
-            return 2;
-        }
-    }
-    if (mode == Mode::none || outPath.isEmpty() || character < 0 || parts < 1 || parts > 255 ||
-        !(amount >= 0.0f && amount <= 1.0f))
-    {
-        usage();
+        std::fprintf(stderr, "velk_randomise: %s (--help lists the options)\n", error.toRawUTF8());
         return 2;
     }
+    if (a.help)
+    {
+        usage();
+        return 0;
+    }
+    using Mode = VelkTools::RandomiseArguments::Mode;
+    const int program = a.program;
+    Options options;
+    options.originalOnly = a.originalOnly;
 
     VelkProcessor processor;
     if (program < 1 || program > processor.getNumPrograms())
     {
-        std::fprintf(stderr, "velk_randomise: no program %d\n", program);
-        return 1;
+        std::fprintf(stderr, "velk_randomise: --program: no program %d (1 to %d)\n", program,
+                     processor.getNumPrograms());
+        return 2;
     }
     processor.setCurrentProgram(program - 1);
     const auto& base = processor.bank.patches[(size_t)program - 1];
@@ -125,21 +74,21 @@ int main(int argc, char** argv)
         const auto now = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(now - last).count();
         last = now;
-        const auto& a = c.lastAudition;
+        const auto& heard = c.lastAudition;
         std::printf("candidate %d  %-24s loudness %.4f  peak %.3f  dc %.4f  pitch %6.0f Hz  volume %5.2f  "
                     "trim %.2f  %-8s %6.1f ms\n",
-                    c.attempts, ("\"" + c.name + "\"").toRawUTF8(), a.loudness, a.peak, a.dcRatio, a.pitch,
-                    c.values[(size_t)Velk::ids()[Velk::Role::volume]], c.trim,
-                    c.accepted ? "accepted" : (a.ok ? "rejected" : "broken"), ms);
+                    c.attempts, ("\"" + c.name + "\"").toRawUTF8(), heard.loudness, heard.peak, heard.dcRatio,
+                    heard.pitch, c.values[(size_t)Velk::ids()[Velk::Role::volume]], c.trim,
+                    c.accepted ? "accepted" : (heard.ok ? "rejected" : "broken"), ms);
     };
 
-    juce::Random random(seed);
+    auto random = seededRandom(a.seed);
     const auto started = std::chrono::steady_clock::now();
     Result result;
-    if (mode == Mode::generate)
-        result = generate(base.values, (Character)character, parts, options, random, log);
-    else if (mode == Mode::vary)
-        result = vary(base.values, amount, options, random, log);
+    if (a.mode == Mode::generate)
+        result = generate(base.values, (Character)a.character, a.parts, options, random, log);
+    else if (a.mode == Mode::vary)
+        result = vary(base.values, a.amount, options, random, log);
     else
         result = crossbreed(options, random, log);
     const double total =
@@ -149,11 +98,10 @@ int main(int argc, char** argv)
     Velk::Randomise::apply(processor, result.values);
     processor.storeCurrent(name, result.trim);
 
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(outPath);
-    processor.savePatchFile(file);
-    if (!file.existsAsFile())
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(a.outPath);
+    if (const auto saved = processor.savePatchFile(file); saved.failed())
     {
-        std::fprintf(stderr, "velk_randomise: cannot write %s\n", file.getFullPathName().toRawUTF8());
+        std::fprintf(stderr, "velk_randomise: -o: %s\n", saved.getErrorMessage().toRawUTF8());
         return 1;
     }
     std::printf("%s: \"%s\" (%s), %s after %d candidates in %.0f ms, trim %.3f\n",

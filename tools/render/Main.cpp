@@ -2,6 +2,8 @@
 // rough speed checks.
 #include "core/OfflineRender.h"
 #include "core/PluginProcessor.h"
+#include "presets/SafeWrite.h"
+#include "tools/render/Arguments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -25,7 +27,9 @@ void usage()
               "  --tail S           extra seconds after the notes (default 1)\n"
               "  --rate HZ          sample rate (default 44100)\n"
               "  --block N          block size (default 512)\n"
-              "  -o FILE            the WAV file to write (24 bit)");
+              "  -o FILE            the WAV file to write (24 bit)\n"
+              "exit status: 0 written, 1 a file could not be read or written, 2 an argument\n"
+              "that cannot be used (the message names it)");
 }
 
 bool readMidiFile(const juce::File& file, juce::MidiMessageSequence& out)
@@ -46,91 +50,65 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-    int program = 1, root = 60, blockSize = 512;
-    double seconds = 2.0, tail = 1.0, rate = 44100.0, trim = 0.0;
-    juce::String notes = "held", patchPath, midiPath, outPath;
-
+    juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    VelkTools::RenderArguments a;
+    if (const auto error = VelkTools::parseRenderArguments(args, a); error.isNotEmpty())
     {
-        const juce::String arg(argv[i]);
-        const bool hasValue = i + 1 < argc;
-        const juce::String value = hasValue ? juce::String(argv[i + 1]) : juce::String();
-        if (arg == "-h" || arg == "--help")
-        {
-            usage();
-            return 0;
-        }
-        if (!hasValue)
-        {
-            usage();
-            return 2;
-        }
-        ++i;
-        if (arg == "--program")
-            program = value.getIntValue();
-        else if (arg == "--patch")
-            patchPath = value;
-        else if (arg == "--trim")
-            trim = value.getDoubleValue();
-        else if (arg == "--notes")
-            notes = value;
-        else if (arg == "--note")
-            root = value.getIntValue();
-        else if (arg == "--midi")
-            midiPath = value;
-        else if (arg == "--seconds")
-            seconds = value.getDoubleValue();
-        else if (arg == "--tail")
-            tail = value.getDoubleValue();
-        else if (arg == "--rate")
-            rate = value.getDoubleValue();
-        else if (arg == "--block")
-            blockSize = value.getIntValue();
-        else if (arg == "-o")
-            outPath = value;
-        else
-        {
-            usage();
-            return 2;
-        }
-    }
-    if (outPath.isEmpty() || !(rate >= 8000.0 && rate <= 768000.0) || blockSize < 1 || !(seconds >= 0.0) ||
-        !(tail >= 0.0) || seconds + tail > 3600.0 || !(trim == 0.0 || (trim >= 1.0 && trim <= 6.0)))
-    {
-        usage();
+        std::fprintf(stderr, "velk_render: %s (--help lists the options)\n", error.toRawUTF8());
         return 2;
     }
+    if (a.help)
+    {
+        usage();
+        return 0;
+    }
+    const int program = a.program;
+    double seconds = a.seconds;
+    const double tail = a.tail, rate = a.rate;
+    const int blockSize = a.blockSize;
 
     VelkProcessor processor;
-    if (program < 1 || program > processor.getNumPrograms())
+    if (program > processor.getNumPrograms())
     {
-        std::fprintf(stderr, "velk_render: no program %d\n", program);
-        return 1;
+        std::fprintf(stderr, "velk_render: --program: no program %d (1 to %d)\n", program,
+                     processor.getNumPrograms());
+        return 2;
     }
     processor.setCurrentProgram(program - 1);
-    if (patchPath.isNotEmpty())
-        processor.loadPatchFile(juce::File::getCurrentWorkingDirectory().getChildFile(patchPath));
-    if (trim > 0.0)
-        processor.currentTrim.store((float)trim);
+    if (a.patchPath.isNotEmpty())
+    {
+        const auto loaded =
+            processor.loadPatchFile(juce::File::getCurrentWorkingDirectory().getChildFile(a.patchPath));
+        if (loaded.failed())
+        {
+            std::fprintf(stderr, "velk_render: --patch: %s\n", loaded.getErrorMessage().toRawUTF8());
+            return 1;
+        }
+    }
+    if (a.trim > 0.0)
+        processor.currentTrim.store((float)a.trim);
 
     juce::MidiMessageSequence sequence;
-    if (midiPath.isNotEmpty())
+    if (a.midiPath.isNotEmpty())
     {
-        if (!readMidiFile(juce::File::getCurrentWorkingDirectory().getChildFile(midiPath), sequence))
+        if (!readMidiFile(juce::File::getCurrentWorkingDirectory().getChildFile(a.midiPath), sequence))
         {
-            std::fprintf(stderr, "velk_render: cannot read MIDI file %s\n", midiPath.toRawUTF8());
+            std::fprintf(stderr, "velk_render: --midi: cannot read the MIDI file %s\n",
+                         a.midiPath.toRawUTF8());
             return 1;
         }
         seconds = std::max(0.0, sequence.getEndTime());
+        if (!(seconds + tail <= 3600.0))
+        {
+            std::fprintf(stderr, "velk_render: --midi: the file and the tail last more than 3600 seconds\n");
+            return 1;
+        }
     }
     else
     {
-        sequence = Velk::noteScript(notes, root, seconds);
-        if (sequence.getNumEvents() == 0)
-        {
-            usage();
-            return 2;
-        }
+        sequence = Velk::noteScript(a.notes, a.root, seconds);
     }
 
     const int total = static_cast<int>(std::ceil((seconds + tail) * rate));
@@ -140,21 +118,27 @@ int main(int argc, char** argv)
     Velk::renderOffline(processor, Velk::toSamplePositions(sequence, rate), blockSize, out);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(outPath);
-    file.deleteFile();
-    std::unique_ptr<juce::FileOutputStream> stream(file.createOutputStream());
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (stream != nullptr && stream->openedOk())
-        writer.reset(wav.createWriterFor(stream.get(), rate, 2, 24, {}, 0));
-    if (writer == nullptr)
+    // Encoded in memory, then written through a temporary file: a failed write
+    // leaves an old file whole and says why.
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(a.outPath);
+    juce::MemoryBlock wavBytes;
     {
-        std::fprintf(stderr, "velk_render: cannot write %s\n", file.getFullPathName().toRawUTF8());
+        juce::WavAudioFormat wav;
+        auto* stream = new juce::MemoryOutputStream(wavBytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream, rate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            delete stream;
+        if (writer == nullptr || !writer->writeFromAudioSampleBuffer(out, 0, total))
+        {
+            std::fprintf(stderr, "velk_render: -o: cannot encode %s\n", file.getFullPathName().toRawUTF8());
+            return 1;
+        }
+    }
+    if (const auto written = Velk::writeThroughTemporary(file, 0, wavBytes); written.failed())
+    {
+        std::fprintf(stderr, "velk_render: -o: %s\n", written.getErrorMessage().toRawUTF8());
         return 1;
     }
-    stream.release(); // the writer owns it now
-    writer->writeFromAudioSampleBuffer(out, 0, total);
-    writer.reset();
 
     std::printf("%s: %d samples at %.0f Hz, program %d \"%s\"\n", file.getFullPathName().toRawUTF8(), total,
                 rate, program, processor.getProgramName(program - 1).toRawUTF8());

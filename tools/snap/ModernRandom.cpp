@@ -21,7 +21,7 @@ juce::Image shoot(const Snap::Args& args, Stage stage)
     processor.setCurrentProgram(
         juce::jlimit(1, processor.getNumPrograms(), args.getValue("program", "1").getIntValue()) - 1);
     Modern::Panel panel(processor, [] {});
-    panel.random.setSeed(args.getValue("seed", "18").getLargeIntValue());
+    panel.seedRandom(args.getValue("seed", "18").getLargeIntValue());
     if (stage != Stage::before)
     {
         panel.randomPicked(4); // "Bell"

@@ -1,0 +1,76 @@
+#include "tools/render/Arguments.h"
+
+#include "core/OfflineRender.h"
+#include "tools/args/Numbers.h"
+
+namespace VelkTools
+{
+namespace
+{
+constexpr double longest = 3600.0; // seconds of notes and tail together
+} // namespace
+
+juce::String parseRenderArguments(const juce::StringArray& args, RenderArguments& out)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (arg == "-h" || arg == "--help")
+        {
+            out.help = true;
+            return {};
+        }
+        if (i + 1 >= args.size())
+            return arg.startsWith("-") ? arg + " needs a value" : "unknown argument \"" + arg + "\"";
+        const auto& value = args[++i];
+
+        auto whole = [&](int& to, juce::int64 lo, juce::int64 hi)
+        {
+            juce::int64 v = 0;
+            if (!wholeNumber(value, lo, hi, v))
+                return notWhole(arg, value, lo, hi);
+            to = (int)v;
+            return juce::String();
+        };
+        auto real = [&](double& to, double lo, double hi)
+        { return realNumber(value, lo, hi, to) ? juce::String() : notReal(arg, value, lo, hi); };
+
+        juce::String error;
+        if (arg == "--program")
+            error = whole(out.program, 1, 1 << 30);
+        else if (arg == "--patch")
+            out.patchPath = value;
+        else if (arg == "--trim")
+            error = real(out.trim, 1.0, 6.0);
+        else if (arg == "--notes")
+        {
+            if (Velk::noteScript(value, 60, 1.0).getNumEvents() == 0)
+                error = arg + ": no note script \"" + value + "\" (held, chord, arpeggio or nine)";
+            out.notes = value;
+        }
+        else if (arg == "--note")
+            error = whole(out.root, 0, 127);
+        else if (arg == "--midi")
+            out.midiPath = value;
+        else if (arg == "--seconds")
+            error = real(out.seconds, 0.0, longest);
+        else if (arg == "--tail")
+            error = real(out.tail, 0.0, longest);
+        else if (arg == "--rate")
+            error = real(out.rate, 8000.0, 768000.0);
+        else if (arg == "--block")
+            error = whole(out.blockSize, 1, 65536);
+        else if (arg == "-o")
+            out.outPath = value;
+        else
+            error = "unknown option \"" + arg + "\"";
+        if (error.isNotEmpty())
+            return error;
+    }
+    if (out.outPath.isEmpty())
+        return "-o: no WAV file to write";
+    if (out.midiPath.isEmpty() && out.seconds + out.tail > longest)
+        return "--seconds and --tail: more than " + juce::String((int)longest) + " seconds together";
+    return {};
+}
+} // namespace VelkTools
