@@ -75,17 +75,20 @@ const Snap::Register
               [](const Snap::Args&)
               {
                   VelkProcessor processor;
-                  const juce::TemporaryFile damaged("Damaged.fxb");
+                  // The alert names the file, so it keeps one name in a folder of its own.
+                  const juce::TemporaryFile folder;
+                  folder.getFile().createDirectory();
+                  const auto damaged = folder.getFile().getChildFile("Damaged.fxb");
                   // A bank header whose parameter list holds nothing.
                   juce::MemoryBlock bytes(200, true);
                   bytes.copyFrom("CcnK", 0, 4);
                   bytes.copyFrom("FBCh", 8, 4);
-                  damaged.getFile().replaceWithData(bytes.getData(), bytes.getSize());
+                  damaged.replaceWithData(bytes.getData(), bytes.getSize());
 
                   KeptAlerts alerts;
                   juce::Component view;
-                  Velk::FileActions::finish(Velk::FileActions::Kind::loadBank, &view, processor,
-                                            damaged.getFile());
+                  Velk::FileActions::finish(Velk::FileActions::Kind::loadBank, &view, processor, damaged);
+                  damaged.deleteFile();
                   auto image = paintPanel(processor);
                   if (alerts.warnings.isEmpty())
                       return image;
