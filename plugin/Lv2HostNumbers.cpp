@@ -1,5 +1,7 @@
 #include "plugin/Lv2HostNumbers.h"
 
+#include "core/PluginProcessor.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 
@@ -66,7 +68,7 @@ bool HostNumbers::read(double hostRate, const LV2_Feature* const* hostFeatures)
         static_cast<const LV2_Options_Option*>(featureData(hostFeatures, LV2_OPTIONS__options));
     if (map == nullptr || hostOptions == nullptr)
         return false;
-    rate = std::clamp(hostRate, lowestRate, highestRate);
+    rate = std::clamp(hostRate, VelkProcessor::lowestSampleRate, VelkProcessor::highestSampleRate);
 
     const LV2_URID blockKey = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
     const LV2_URID sequenceKey = map->map(map->handle, LV2_BUF_SIZE__sequenceSize);
@@ -84,7 +86,7 @@ bool HostNumbers::read(double hostRate, const LV2_Feature* const* hostFeatures)
     }
     if (!block || std::isnan(*block))
         return false;
-    maxBlock = (int32_t)std::clamp(*block, (double)shortestBlock, (double)longestBlock);
+    maxBlock = (int32_t)std::clamp(*block, 1.0, (double)VelkProcessor::largestBlock);
     sequenceSize =
         sequence && !std::isnan(*sequence)
             ? (size_t)std::clamp(*sequence, (double)smallestSequenceSize, (double)largestSequenceSize)

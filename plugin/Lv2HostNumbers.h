@@ -14,8 +14,6 @@
 
 namespace Velk::Lv2
 {
-constexpr double lowestRate = 1.0, highestRate = 768000.0;
-constexpr int32_t shortestBlock = 1, longestBlock = 65536;
 // The input copy's size where the host declares none, and its bounds.
 constexpr size_t defaultSequenceSize = 65536, smallestSequenceSize = 16384, largestSequenceSize = 1 << 20;
 
