@@ -80,13 +80,13 @@ inline __attribute__((always_inline)) void run(Reverb::Lines& lines, float* memo
     constexpr int numCombs = Reverb::numCombs;
     const int r = Full ? maxRun : runLength;
     const size_t bytes = sizeof(float) * static_cast<size_t>(r);
-    const auto get = [bytes](const float* src)
+    const auto get = [=](const float* src)
     {
         Vec x{};
         std::memcpy(&x, src, Full ? sizeof x : bytes);
         return x;
     };
-    const auto put = [bytes](float* dst, const Vec& x) { std::memcpy(dst, &x, Full ? sizeof x : bytes); };
+    const auto put = [=](float* dst, const Vec& x) { std::memcpy(dst, &x, Full ? sizeof x : bytes); };
     const auto vec = [](const float(&a)[maxRun])
     {
         Vec x;

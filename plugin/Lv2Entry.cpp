@@ -303,7 +303,8 @@ const void* extensionData(const char* uri)
 }
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+// LV2_SYMBOL_EXPORT gives it C linkage and default visibility.
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     if (index != 0 || velkFrameworkLv2Descriptor(0) == nullptr)
         return nullptr;

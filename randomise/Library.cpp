@@ -5,8 +5,6 @@
 
 namespace Velk::Randomise
 {
-Library::~Library() = default;
-
 void Library::add(const juce::String& name, const std::vector<float>& patchValues)
 {
     auto v = fitted(patchValues);

@@ -20,8 +20,6 @@ struct Library
     // its patch is modulated.
     std::array<std::vector<int>, 7> byCharacter;
 
-    ~Library();
-
     void add(const juce::String& name, const std::vector<float>& patchValues);
 };
 

@@ -74,7 +74,9 @@ void shapeFilter(std::vector<float>& values, Character c, Dice& dice)
         keepWithin(values, filterAttack, -1, 1, dice);
         keepWithin(values, filterDecay, 3, 6.5f, dice);
         break;
-    default:
+    case Character::Any:
+    case Character::Keys:
+    case Character::Lead:
         break;
     }
     // A filter that stays shut gives silence.

@@ -23,7 +23,9 @@ struct FxbBuilder
     }
     FxbBuilder& ascii(const char* text)
     {
-        bytes.insert(bytes.end(), text, text + std::strlen(text));
+        // A byte at a time: GCC 12 at -O3 warns falsely of an overflow in a range insert here.
+        for (const char* c = text; *c != 0; ++c)
+            bytes.push_back((uint8_t)*c);
         return *this;
     }
     FxbBuilder& be32(uint32_t v)

@@ -564,7 +564,9 @@ TEST_F(BankFileTest, ExtrasBlock)
             EXPECT_EQ(program(p).values[(size_t)lineACut], c.lineACut[(size_t)p]) << c.what;
             for (int row = numInheritedParams; row < numParams; ++row)
                 if (row != detune && row != drift && row != lineACut)
+                {
                     EXPECT_EQ(program(p).values[(size_t)row], defaults(row)) << c.what;
+                }
         }
     }
 }

@@ -102,5 +102,7 @@ TEST(ControlDefs, PicturesAroundTheScopeAndTheBackground)
     EXPECT_EQ(controlDefs[42].frames, 5);
     for (const auto& def : controlDefs)
         if (juce::String(def.kind) == "knob")
+        {
             EXPECT_EQ(def.frames, def.w == 32 ? 31 : 63);
+        }
 }

@@ -146,7 +146,9 @@ TEST(FactorySource, CommittedTableIsWhatTheSourceGives)
     {
         const auto& program = library.programs[(size_t)i];
         if (program.fixedTrim)
+        {
             EXPECT_EQ(trims[i], juce::String(program.trim, 3)) << program.name;
+        }
         EXPECT_GE(trims[i].getFloatValue(), 0.21f) << program.name;
         EXPECT_LE(trims[i].getFloatValue(), 36.144f) << program.name;
     }
@@ -278,5 +280,5 @@ TEST_P(FactoryProgram, SoundsAtTheCommonLoudness)
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInBank, FactoryProgram, ::testing::Range(0, 109),
-                         [](const ::testing::TestParamInfo<int>& info)
-                         { return "Line" + std::to_string(info.param + 1); });
+                         [](const ::testing::TestParamInfo<int>& line)
+                         { return "Line" + std::to_string(line.param + 1); });

@@ -82,7 +82,9 @@ TEST_F(ModernHarmonics, AClickWritesItsBarInHundredths)
     EXPECT_EQ(gestures(3).changes, 0);
     for (int i = 0; i < 32; ++i)
         if (i != 3)
+        {
             EXPECT_EQ(value(i), 0.0f) << i;
+        }
 }
 
 TEST_F(ModernHarmonics, AFastStrokeFillsEveryBarBetweenTheTwoPoints)
@@ -191,7 +193,9 @@ TEST_F(ModernHarmonics, DoubleClickClearsOneBar)
     EXPECT_FLOAT_EQ(value(7), 0.0f);
     for (int i = 0; i < 32; ++i)
         if (i != 7)
+        {
             EXPECT_FLOAT_EQ(value(i), 5.0f) << i;
+        }
     EXPECT_EQ(gestures(7).begins, 2);
     EXPECT_EQ(gestures(7).ends, 2);
 

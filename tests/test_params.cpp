@@ -156,7 +156,9 @@ TEST_F(HostParameters, DetuneSkewPutsEightCentsInTheMiddle)
     EXPECT_FLOAT_EQ(detune.convertFrom0to1(1.0f), 50.0f);
     for (int row = 0; row < numParams; ++row)
         if (row != ids()[Role::detune])
+        {
             EXPECT_FLOAT_EQ(param(row).getNormalisableRange().skew, 1.0f);
+        }
 }
 
 TEST_F(HostParameters, HostTextsFollowTheRowRules)

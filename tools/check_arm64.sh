@@ -28,7 +28,8 @@ for name in files:
             skip = False
         elif a == "-o":
             skip = True
-        elif a != "-c" and not a.startswith(("-march", "-mtune", "-m64")):
+        elif a != "-c" and a != "-Winvalid-pch" and not a.startswith(("-march", "-mtune", "-m64")):
+            # (the precompiled framework headers are x86's: GCC reads the headers instead)
             kept.append(a)
     kept.append("-fsyntax-only")
     result = subprocess.run(kept, cwd=entries[0]["directory"])

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev libfuzzer-14-dev clang-format
   googletest libgtest-dev
   juce-modules-source lv2-dev
   # another LV2 synth: the host tests must pass beside plug-ins that are not ours

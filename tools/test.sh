@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: an optimised build with the plug-ins
-# (its tests under every vector instruction set the machine has), a compile
-# check of the vector kernels for arm64, then the tests and fuzz targets again
-# under AddressSanitizer and UBSan, and the storm (a rendering thread beside an
-# editing one) under ThreadSanitizer.
+# Builds everything and runs all tests: the formatting check, an optimised
+# build with the plug-ins (its tests under every vector instruction set the
+# machine has), a compile check of the vector kernels for arm64, then the tests
+# and fuzz targets again under AddressSanitizer and UBSan, and the storm (a
+# rendering thread beside an editing one) under ThreadSanitizer. A warning in
+# our own files fails every build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Seconds, before the builds that take minutes.
+bash tools/check_format.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 # The vector kernels' files for arm64, where only the plain path exists (the
@@ -23,14 +27,15 @@ sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fra
 optimised="-O2 -gline-tables-only -DNDEBUG"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_FUZZ=ON -DVELK_WERROR=ON \
   -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build build-asan -j "$jobs" --target velk_tests velk_xvfb_tests velk_x11_atoms velk_storm Velk_LV2 lv2_hostile_test
-if grep -q "fuzz_" build-asan/build.ninja; then
-  cmake --build build-asan -j "$jobs" --target velk_fuzzers
-fi
+# What the sanitizer build makes: every program that its tests run (ctest runs
+# all the tests this build defines, so each needs its target here).
+asan_targets=(velk_tests velk_xvfb_tests velk_x11_atoms velk_storm velk_fuzzers Velk_LV2 lv2_hostile_test
+  velk_render velk_randomise)
+cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
@@ -40,9 +45,12 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 threads="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_WERROR=ON \
   -DCMAKE_C_FLAGS="$threads" -DCMAKE_CXX_FLAGS="$threads" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
-cmake --build build-tsan -j "$jobs" --target velk_storm Velk_LV2 lv2_hostile_test
+# The targets this build makes, and the tests it runs of those.
+tsan_targets=(velk_storm Velk_LV2 lv2_hostile_test)
+tsan_tests='^(storm|hosts_lv2_hostile)$'
+cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-ctest --test-dir build-tsan --output-on-failure -R '^(storm|hosts_lv2_hostile)$'
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R "$tsan_tests"

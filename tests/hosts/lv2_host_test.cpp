@@ -1274,6 +1274,7 @@ int main(int argc, char** argv)
               features,
               readParams(fixtures),
               readPrograms(fixtures),
+              {},
               {}};
     const auto section = [](const char* name, int before)
     { std::printf("%-12s %s\n", name, failures == before ? "ok" : "FAILED"); };

@@ -125,7 +125,7 @@ inline bool readHarmonics(const juce::String& text, float out[16], juce::String&
         for (int h = 1; h <= 16; ++h)
         {
             const bool used = kind == "saw" || (kind == "square" && h % 2 == 1) || (kind == "sine" && h == 1);
-            if (used && h <= upto)
+            if (used && (float)h <= upto)
                 out[h - 1] = amount / std::pow((float)h, slope);
         }
         return true;
