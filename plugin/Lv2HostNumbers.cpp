@@ -1,4 +1,5 @@
 #include "plugin/Lv2HostNumbers.h"
+#include "plugin/Lv2Number.h"
 
 #include "core/PluginProcessor.h"
 
@@ -22,38 +23,12 @@ const void* featureData(const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
-// An option's number, read as the framework reads it: its numeric types at
-// their exact sizes.
+// An option's number, read as the framework reads it.
 std::optional<double> numberOf(const LV2_Options_Option& o, const LV2_URID_Map& map)
 {
-    const auto id = [&map](const char* uri) { return map.map(map.handle, uri); };
-    if (o.value == nullptr)
-        return std::nullopt;
-    if ((o.type == id(LV2_ATOM__Int) || o.type == id(LV2_ATOM__Bool)) && o.size == sizeof(int32_t))
-    {
-        int32_t v;
-        std::memcpy(&v, o.value, sizeof v);
-        return v;
-    }
-    if (o.type == id(LV2_ATOM__Long) && o.size == sizeof(int64_t))
-    {
-        int64_t v;
-        std::memcpy(&v, o.value, sizeof v);
-        return (double)v;
-    }
-    if (o.type == id(LV2_ATOM__Float) && o.size == sizeof(float))
-    {
-        float v;
-        std::memcpy(&v, o.value, sizeof v);
-        return v;
-    }
-    if (o.type == id(LV2_ATOM__Double) && o.size == sizeof(double))
-    {
-        double v;
-        std::memcpy(&v, o.value, sizeof v);
-        return v;
-    }
-    return std::nullopt;
+    NumberTypes types;
+    types.mapNumbers(map);
+    return readNumber(o.type, o.size, o.value, types);
 }
 } // namespace
 

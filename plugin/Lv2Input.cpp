@@ -19,11 +19,7 @@ void Urids::map(const LV2_URID_Map& m, const char* pluginUri)
     blank = id(LV2_ATOM__Blank);
     urid = id(LV2_ATOM__URID);
     midiEvent = id(LV2_MIDI__MidiEvent);
-    atomBool = id(LV2_ATOM__Bool);
-    atomInt = id(LV2_ATOM__Int);
-    atomLong = id(LV2_ATOM__Long);
-    atomFloat = id(LV2_ATOM__Float);
-    atomDouble = id(LV2_ATOM__Double);
+    mapNumbers(m);
     get = id(LV2_PATCH__Get);
     set = id(LV2_PATCH__Set);
     subject = id(LV2_PATCH__subject);
@@ -120,24 +116,8 @@ bool isUsableNumber(const Value& v, const Urids& u)
 {
     if (!v.found)
         return false;
-    const auto& a = v.atom;
-    if ((a.type == u.atomBool || a.type == u.atomInt) && a.size == sizeof(int32_t))
-        return true;
-    if (a.type == u.atomLong && a.size == sizeof(int64_t))
-        return true;
-    if (a.type == u.atomFloat && a.size == sizeof(float))
-    {
-        float f;
-        std::memcpy(&f, v.body, sizeof f);
-        return std::isfinite(f);
-    }
-    if (a.type == u.atomDouble && a.size == sizeof(double))
-    {
-        double d;
-        std::memcpy(&d, v.body, sizeof d);
-        return std::isfinite(d);
-    }
-    return false;
+    const auto n = readNumber(v.atom.type, v.atom.size, v.body, u);
+    return n.has_value() && std::isfinite(*n);
 }
 
 // The subject, where given, must be this plug-in.

@@ -6,6 +6,8 @@
 // gathered instead of copied. Nothing here allocates after allocate().
 #pragma once
 
+#include "plugin/Lv2Number.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
@@ -18,10 +20,9 @@ namespace Velk::Lv2
 {
 constexpr int maxRows = 128;
 
-struct Urids
+struct Urids : NumberTypes
 {
     LV2_URID sequence = 0, frameTime = 0, object = 0, blank = 0, urid = 0, midiEvent = 0;
-    LV2_URID atomBool = 0, atomInt = 0, atomLong = 0, atomFloat = 0, atomDouble = 0;
     LV2_URID get = 0, set = 0, subject = 0, property = 0, value = 0, position = 0, plugin = 0;
     // The parameters' URIDs, by row.
     const LV2_URID* rows = nullptr;
