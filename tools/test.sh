@@ -14,7 +14,9 @@ jobs=$(nproc)
 # Seconds, before the builds that take minutes.
 bash tools/check_format.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_WERROR=ON
+# The tests' own code at -O1: half the compile time of -O3, and the library and
+# the framework they test are the optimised ones that ship.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELK_WERROR=ON -DVELK_TEST_FLAGS=-O1
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 # The vector kernels' files for arm64, where only the plain path exists (the
@@ -23,11 +25,14 @@ bash tools/check_arm64.sh build
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # Line tables are all a sanitizer report needs, and far cheaper to build than
-# full debug information.
+# full debug information. The instrument's library stays optimised (the tests
+# play a lot of audio); the framework's modules and the tests' own code are
+# compiled unoptimised, which clang does four times as fast.
 optimised="-O2 -gline-tables-only -DNDEBUG"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_FUZZ=ON -DVELK_WERROR=ON \
+  -DVELK_FRAMEWORK_FLAGS=-O0 -DVELK_TEST_FLAGS=-O0 \
   -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
@@ -45,7 +50,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 threads="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_WERROR=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_WERROR=ON -DVELK_FRAMEWORK_FLAGS=-O0 \
   -DCMAKE_C_FLAGS="$threads" -DCMAKE_CXX_FLAGS="$threads" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
 # The targets this build makes, and the tests it runs of those.
