@@ -35,7 +35,7 @@ void timePaint(const char* name, juce::Component& c, float scale, double budgetM
                 median <= budgetMicroseconds ? "" : ", OVER");
 }
 
-void run()
+void modernWidgetPaints()
 {
     VelkProcessor p;
     using namespace Velk::Role;
@@ -75,5 +75,5 @@ void run()
     pad.drawn.clear();
 }
 
-const Bench::Register modernWidgets("modern widgets", run);
+const Bench::Register modernWidgets("modern widgets", modernWidgetPaints);
 } // namespace

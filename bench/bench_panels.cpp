@@ -48,7 +48,7 @@ juce::RectangleList<int> tickArea(VelkEditor& editor, Modern::Panel& panel, bool
     return dirty;
 }
 
-void run()
+void panelPaints()
 {
     VelkProcessor p;
     p.classicView.store(false);
@@ -85,5 +85,5 @@ void run()
            Bench::millisecondsOf(runs, [&] { paintRegion(editor, classic, classicWhole); }), fullBudget);
 }
 
-const Bench::Register reg("panels", run);
+const Bench::Register panels("panels", panelPaints);
 } // namespace

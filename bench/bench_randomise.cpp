@@ -26,7 +26,7 @@ struct Tally
     }
 };
 
-void run()
+void randomiserCalls()
 {
     Tally tally;
     const auto& lib = library(); // built once per process, not part of any call
@@ -107,5 +107,5 @@ void run()
                 auditions[auditions.size() / 2], auditions.back(), auditionBudget);
 }
 
-const Bench::Register registration("randomise", run);
+const Bench::Register randomise("randomise", randomiserCalls);
 } // namespace

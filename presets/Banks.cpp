@@ -17,7 +17,7 @@ juce::String resourceText(const char* name)
     return juce::String::createStringFromData(data, size);
 }
 
-float readNumber(const juce::String& field)
+float tableNumber(const juce::String& field)
 {
     auto text = field.getCharPointer();
     return (float)juce::CharacterFunctions::readDoubleValue(text);
@@ -51,11 +51,11 @@ Bank parseFactoryTable(const juce::String& tableText, const juce::String& trimsT
         patch.values.resize(numParams);
         for (int row = 0; row < numParams; ++row)
             patch.values[(size_t)row] =
-                row + 1 < fields.size() ? readNumber(fields[row + 1]) : paramDef(row).defaultValue;
+                row + 1 < fields.size() ? tableNumber(fields[row + 1]) : paramDef(row).defaultValue;
 
         const int n = (int)bank.patches.size();
         if (n < trims.size() && trims[n].isNotEmpty())
-            patch.trim = readNumber(trims[n]);
+            patch.trim = tableNumber(trims[n]);
         bank.patches.push_back(std::move(patch));
     }
     return bank;

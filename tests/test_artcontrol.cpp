@@ -61,9 +61,9 @@ struct MouseCase
     int begins, ends;
 };
 
-const auto shift =
+const auto shiftDrag =
     juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
-const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+const auto rightButton = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
 
 std::vector<MouseCase> mouseCases()
 {
@@ -79,14 +79,14 @@ std::vector<MouseCase> mouseCases()
         {"knob: 150 px with Shift is a fifth",
          smallKnobRow,
          0.0f,
-         {{S::down, 16, 200}, {S::drag, 16, 50, shift}, {S::up}},
+         {{S::down, 16, 200}, {S::drag, 16, 50, shiftDrag}, {S::up}},
          0.2f,
          1,
          1},
         {"knob: 750 px with Shift, bottom to top",
          smallKnobRow,
          0.0f,
-         {{S::down, 16, 800}, {S::drag, 16, 50, shift}, {S::up}},
+         {{S::down, 16, 800}, {S::drag, 16, 50, shiftDrag}, {S::up}},
          1.0f,
          1,
          1},
@@ -114,7 +114,7 @@ std::vector<MouseCase> mouseCases()
         {"knob: a right-button press drags too",
          smallKnobRow,
          0.0f,
-         {{S::down, 16, 200, right}, {S::drag, 16, 125, right}, {S::up}},
+         {{S::down, 16, 200, rightButton}, {S::drag, 16, 125, rightButton}, {S::up}},
          0.5f,
          1,
          1},
@@ -157,7 +157,7 @@ std::vector<MouseCase> mouseCases()
         {"slide: Shift changes nothing",
          slideRow,
          0.0f,
-         {{S::down, 61, 10, shift}, {S::drag, 0, 10, shift}, {S::up}},
+         {{S::down, 61, 10, shiftDrag}, {S::drag, 0, 10, shiftDrag}, {S::up}},
          0.0f,
          1,
          1},

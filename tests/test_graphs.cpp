@@ -21,10 +21,7 @@ juce::Image drawn(int w, int h, const Draw& draw)
 }
 
 // Near in every channel, within a tolerance for antialiasing.
-bool near(juce::Colour a, juce::Colour b, int tolerance = 24)
-{
-    return GuiHarness::closeTo(a, b, tolerance);
-}
+constexpr int graphTolerance = 24;
 
 TEST(ModernGraphs, MorphDotSitsWhereThePositionSays)
 {
@@ -36,13 +33,15 @@ TEST(ModernGraphs, MorphDotSitsWhereThePositionSays)
     {
         SCOPED_TRACE(c.morph);
         const auto image = drawn(848, 28, [&](auto& g, auto r) { Modern::drawMorphStrip(g, r, c.morph); });
-        EXPECT_TRUE(near(image.getPixelAt((int)c.dotX, 14), Modern::bright));
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt((int)c.dotX, 14), Modern::bright, graphTolerance));
         // Nowhere else along the bar is the dot.
         for (const float x : {100.0f, 300.0f, 600.0f, 750.0f})
         {
             if (std::abs(x - c.dotX) > 10.0f)
             {
-                EXPECT_FALSE(near(image.getPixelAt((int)x, 14), Modern::bright)) << x;
+                EXPECT_FALSE(
+                    GuiHarness::closeTo(image.getPixelAt((int)x, 14), Modern::bright, graphTolerance))
+                    << x;
             }
         }
     }
@@ -92,7 +91,8 @@ TEST(ModernGraphs, EnvelopeCornersFollowTheTimes)
                                                                c.amount, Modern::neutral);
                                  });
         for (const auto& p : c.probes)
-            EXPECT_EQ(!near(image.getPixelAt(p.x, p.y), Modern::well, 6), p.filled) << p.x << ", " << p.y;
+            EXPECT_EQ(!GuiHarness::closeTo(image.getPixelAt(p.x, p.y), Modern::well, 6), p.filled)
+                << p.x << ", " << p.y;
     }
 }
 
@@ -120,17 +120,17 @@ TEST(ModernGraphs, ResponseCrossesZeroDecibelsAtTheCutoff)
         SCOPED_TRACE(c.page);
         v.page = c.page;
         const auto image = drawn(528, 80, [&](auto& g, auto r) { Modern::drawFilterResponse(g, r, v); });
-        EXPECT_TRUE(near(image.getPixelAt(237, 33), c.curve, 40));
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(237, 33), c.curve, 40));
         if (c.page != 1)
         {
             // Two octaves up the low-pass has fallen well below 0 dB.
-            EXPECT_FALSE(near(image.getPixelAt(337, 33), c.curve, 60));
-            EXPECT_FALSE(near(image.getPixelAt(337, 40), c.curve, 60));
+            EXPECT_FALSE(GuiHarness::closeTo(image.getPixelAt(337, 33), c.curve, 60));
+            EXPECT_FALSE(GuiHarness::closeTo(image.getPixelAt(337, 40), c.curve, 60));
         }
         else
         {
             // Off is flat at 0 dB all the way.
-            EXPECT_TRUE(near(image.getPixelAt(437, 33), c.curve, 40));
+            EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(437, 33), c.curve, 40));
         }
     }
 }
@@ -139,8 +139,8 @@ TEST(ModernGraphs, ResponseGridAndMagnitudes)
 {
     const auto image = drawn(528, 80, [](auto& g, auto r) { Modern::drawFilterResponse(g, r, {}); });
     for (const int x : {127, 297, 468})
-        EXPECT_TRUE(near(image.getPixelAt(x, 12), Modern::grid, 4)) << x;
-    EXPECT_TRUE(near(image.getPixelAt(20, 33), Modern::grid, 4));
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(x, 12), Modern::grid, 4)) << x;
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(20, 33), Modern::grid, 4));
 
     // A peak's gain at its centre is 1 + 0.5 r; Off is flat.
     EXPECT_NEAR(Modern::lineResponse(1000.0f, 1000.0f, 4, 4.0f), 3.0f, 1e-4f);
@@ -178,7 +178,7 @@ TEST(ModernGraphs, CopiesShowTheSpread)
                 Modern::drawCopies(g, {0.0f, 0.0f, 200.0f, 60.0f}, c.detune, c.drift, c.sounding, c.lo, c.hi);
             });
         for (const int x : c.dots)
-            EXPECT_TRUE(near(image.getPixelAt(x, 31), c.colour, 30)) << x;
+            EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(x, 31), c.colour, 30)) << x;
         // The text ends 10 pixels inside the right edge, in the primary text colour.
         const auto* shown = GuiHarness::findText(texts, c.text);
         ASSERT_NE(shown, nullptr) << c.text << " not among " << texts.size() << " texts";
@@ -209,9 +209,10 @@ TEST(ModernGraphs, LegendEntriesStandEighteenPixelsAfterTheirCaptions)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->colour, Modern::muted);
         // The swatch, 10 wide, then the caption 15 after the swatch's start.
-        EXPECT_TRUE(near(image.getPixelAt((int)swatchX + 5, 12), e.swatch, 8)) << swatchX;
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt((int)swatchX + 5, 12), e.swatch, 8)) << swatchX;
         EXPECT_NEAR(t->left, (float)(int)swatchX + 15.0f, 1.5f);
-        EXPECT_TRUE(near(image.getPixelAt((int)t->left - 2, 12), juce::Colours::transparentBlack, 8));
+        EXPECT_TRUE(
+            GuiHarness::closeTo(image.getPixelAt((int)t->left - 2, 12), juce::Colours::transparentBlack, 8));
         swatchX = t->right + 18.0f;
     }
 }
@@ -221,7 +222,7 @@ std::vector<int> rowsOf(const juce::Image& image, int x, juce::Colour colour, in
 {
     std::vector<int> rows;
     for (int y = 0; y < image.getHeight(); ++y)
-        if (near(image.getPixelAt(x, y), colour, tolerance))
+        if (GuiHarness::closeTo(image.getPixelAt(x, y), colour, tolerance))
             rows.push_back(y);
     return rows;
 }
@@ -232,7 +233,7 @@ bool dashNear(const juce::Image& image, int x, float y, juce::Colour colour, int
 {
     for (int dx = -5; dx <= 5; ++dx)
         for (int dy = -2; dy <= 2; ++dy)
-            if (near(image.getPixelAt(x + dx, (int)std::round(y) + dy), colour, tolerance))
+            if (GuiHarness::closeTo(image.getPixelAt(x + dx, (int)std::round(y) + dy), colour, tolerance))
                 return true;
     return false;
 }

@@ -12,10 +12,8 @@ using GuiHarness::mouseAt;
 
 namespace
 {
-bool near(juce::Colour a, juce::Colour b, int tolerance = 12)
-{
-    return GuiHarness::closeTo(a, b, tolerance);
-}
+// Near in every channel, within a tolerance for antialiasing.
+constexpr int controlTolerance = 12;
 
 int rowOf(int role)
 {
@@ -242,13 +240,17 @@ TEST_F(ModernControls, KnobArcPixels)
         setPlain(p, row, r.value);
         const auto image = GuiHarness::paint(knob);
         const auto right = onArc(2.0f), left = onArc(-2.2f), middle = onArc(0.5f * (zeroAngle + 2.3561945f));
-        EXPECT_TRUE(near(image.getPixelAt(right.x, right.y), r.rightLit ? Modern::amber : Modern::track))
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(right.x, right.y),
+                                        r.rightLit ? Modern::amber : Modern::track, controlTolerance))
             << r.value;
-        EXPECT_TRUE(near(image.getPixelAt(left.x, left.y), r.leftLit ? Modern::amber : Modern::track))
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(left.x, left.y),
+                                        r.leftLit ? Modern::amber : Modern::track, controlTolerance))
             << r.value;
-        EXPECT_TRUE(near(image.getPixelAt(middle.x, middle.y), r.rightLit ? Modern::amber : Modern::track))
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(middle.x, middle.y),
+                                        r.rightLit ? Modern::amber : Modern::track, controlTolerance))
             << r.value;
-        EXPECT_TRUE(near(image.getPixelAt(26, 26), Modern::body)) << "the disc";
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(26, 26), Modern::body, controlTolerance))
+            << "the disc";
     }
 }
 
@@ -343,12 +345,14 @@ TEST_F(ModernControls, ChoiceHighlightsTheIndexShown)
     for (int i = 0; i < 5; ++i)
     {
         const auto image = GuiHarness::paint(choice);
-        EXPECT_TRUE(near(image.getPixelAt(i * 40 + 6, 5), i == shown ? highlight : Modern::well, 6)) << i;
+        EXPECT_TRUE(
+            GuiHarness::closeTo(image.getPixelAt(i * 40 + 6, 5), i == shown ? highlight : Modern::well, 6))
+            << i;
     }
     shown = 7; // out of range: nothing lit
     const auto image = GuiHarness::paint(choice);
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(near(image.getPixelAt(i * 40 + 6, 5), Modern::well, 6)) << i;
+        EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(i * 40 + 6, 5), Modern::well, 6)) << i;
 }
 
 TEST_F(ModernControls, BoundControlsRepaintWhenTheirParameterChanges)
@@ -379,6 +383,7 @@ TEST_F(ModernControls, BoundControlsRepaintWhenTheirParameterChanges)
         EXPECT_GT(repaints.count, 0) << c.row;
     }
     // And the choice shows the new option when it paints.
-    EXPECT_TRUE(near(GuiHarness::paint(choice).getPixelAt(56, 5),
-                     Modern::well.overlaidWith(Modern::neutral.withAlpha((juce::uint8)0x33)), 6));
+    EXPECT_TRUE(GuiHarness::closeTo(GuiHarness::paint(choice).getPixelAt(56, 5),
+                                    Modern::well.overlaidWith(Modern::neutral.withAlpha((juce::uint8)0x33)),
+                                    6));
 }

@@ -11,10 +11,8 @@ using GuiHarness::mouseAt;
 
 namespace
 {
-bool near(juce::Colour a, juce::Colour b, int tolerance = 10)
-{
-    return GuiHarness::closeTo(a, b, tolerance);
-}
+// Near in every channel, within a tolerance for antialiasing.
+constexpr int kitTolerance = 10;
 
 // How many pixels of `image` in `area` differ clearly from the background.
 int inked(const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
@@ -22,7 +20,7 @@ int inked(const juce::Image& image, juce::Rectangle<int> area, juce::Colour back
     int n = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            n += near(image.getPixelAt(x, y), background, 40) ? 0 : 1;
+            n += GuiHarness::closeTo(image.getPixelAt(x, y), background, 40) ? 0 : 1;
     return n;
 }
 } // namespace
@@ -46,7 +44,7 @@ TEST(ModernKit, ActionAsksForItsLabelAtEveryPaintAndActsOnThePress)
     empty.setSize(60, 28);
     empty.mouseDown(mouseAt(empty, {5, 5}, {5, 5})); // no click function: nothing happens
     const auto image = GuiHarness::paint(empty);
-    EXPECT_TRUE(near(image.getPixelAt(3, 14), Modern::body));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(3, 14), Modern::body, kitTolerance));
 }
 
 TEST(ModernKit, ActionLabelIsNeverCutShort)
@@ -87,9 +85,9 @@ TEST(ModernKit, TabsSelectTheClickedTabAndAlwaysReport)
 
     // The selected tab's face is the brightened body; the others the well.
     const auto image = GuiHarness::paint(tabs);
-    EXPECT_TRUE(near(image.getPixelAt(95, 5), Modern::body.brighter(0.12f), 4));
-    EXPECT_TRUE(near(image.getPixelAt(5, 5), Modern::well, 4));
-    EXPECT_TRUE(near(image.getPixelAt(185, 5), Modern::well, 4));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(95, 5), Modern::body.brighter(0.12f), 4));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(5, 5), Modern::well, 4));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(185, 5), Modern::well, 4));
 }
 
 TEST(ModernKit, DisplayDrawsThroughItsFunctionAndTakesNoClicks)
@@ -104,7 +102,7 @@ TEST(ModernKit, DisplayDrawsThroughItsFunctionAndTakesNoClicks)
     display.setBounds(10, 20, 64, 32);
     const auto image = GuiHarness::paint(display);
     EXPECT_EQ(given, juce::Rectangle<float>(0, 0, 64, 32));
-    EXPECT_TRUE(near(image.getPixelAt(30, 16), Modern::amber, 2));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(30, 16), Modern::amber, 2));
     bool self = true, children = true;
     display.getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self);
@@ -132,11 +130,11 @@ TEST(ModernKit, KeysSpanC2ToC7AndShowHeldNotes)
     const auto c4 = keys.getRectangleForKey(60), cs4 = keys.getRectangleForKey(61),
                d4 = keys.getRectangleForKey(62);
     const auto lighterA = Modern::colourA.interpolatedWith(juce::Colours::white, 0.35f);
-    EXPECT_TRUE(near(image.getPixelAt((int)c4.getX() + 3, 58), lighterA, 4));
-    EXPECT_TRUE(near(image.getPixelAt((int)cs4.getCentreX(), 10), Modern::colourA, 4));
-    EXPECT_TRUE(near(image.getPixelAt((int)d4.getCentreX(), 58), juce::Colour(0xFFDFE3E8), 4));
-    EXPECT_TRUE(near(image.getPixelAt((int)keys.getRectangleForKey(63).getCentreX(), 10),
-                     juce::Colour(0xFF1A1D23), 4));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt((int)c4.getX() + 3, 58), lighterA, 4));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt((int)cs4.getCentreX(), 10), Modern::colourA, 4));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt((int)d4.getCentreX(), 58), juce::Colour(0xFFDFE3E8), 4));
+    EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt((int)keys.getRectangleForKey(63).getCentreX(), 10),
+                                    juce::Colour(0xFF1A1D23), 4));
 
     // Only the C keys carry a label: dark text low in the key.
     const juce::Colour white(0xFFDFE3E8);
@@ -178,11 +176,12 @@ TEST(ModernKit, TheMouseOverBrightensActionsAndKeys)
     Modern::Action action([] { return juce::String("Random..."); }, nullptr);
     action.setBounds(0, 0, 104, 28);
     Snap::Stage stage(action);
-    EXPECT_TRUE(near(stage.snapshot(action).getPixelAt(3, 14), Modern::body, 2));
+    EXPECT_TRUE(GuiHarness::closeTo(stage.snapshot(action).getPixelAt(3, 14), Modern::body, 2));
     stage.moveMouse({50.0f, 14.0f});
-    EXPECT_TRUE(near(stage.snapshot(action).getPixelAt(3, 14), Modern::body.brighter(0.08f), 2));
+    EXPECT_TRUE(
+        GuiHarness::closeTo(stage.snapshot(action).getPixelAt(3, 14), Modern::body.brighter(0.08f), 2));
     stage.leave();
-    EXPECT_TRUE(near(stage.snapshot(action).getPixelAt(3, 14), Modern::body, 2));
+    EXPECT_TRUE(GuiHarness::closeTo(stage.snapshot(action).getPixelAt(3, 14), Modern::body, 2));
 
     juce::MidiKeyboardState state;
     Modern::Keys keys(state);
@@ -203,10 +202,10 @@ TEST(ModernKit, TheMouseOverBrightensActionsAndKeys)
         SCOPED_TRACE(c.note);
         const auto key = keys.getRectangleForKey(c.note);
         const juce::Point<int> probe((int)key.getX() + 3, (int)c.y);
-        EXPECT_TRUE(near(GuiHarness::paint(keys).getPixelAt(probe.x, probe.y), c.rest, 2));
+        EXPECT_TRUE(GuiHarness::closeTo(GuiHarness::paint(keys).getPixelAt(probe.x, probe.y), c.rest, 2));
         keys.mouseMove(
             mouseAt(keys, {key.getCentreX(), c.y}, {key.getCentreX(), c.y}, juce::ModifierKeys::noModifiers));
-        EXPECT_TRUE(near(GuiHarness::paint(keys).getPixelAt(probe.x, probe.y), c.over, 2));
+        EXPECT_TRUE(GuiHarness::closeTo(GuiHarness::paint(keys).getPixelAt(probe.x, probe.y), c.over, 2));
         keyStage.leave();
     }
 }

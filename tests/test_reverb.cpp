@@ -30,12 +30,12 @@ void expectSameBits(const float* a, const float* b, int n, const char* what, int
 }
 } // namespace
 
-class Reverb : public OnEveryVectorPath
+class ReverbOnEveryPath : public OnEveryVectorPath
 {
 };
-VELK_ON_EVERY_VECTOR_PATH(Reverb);
+VELK_ON_EVERY_VECTOR_PATH(ReverbOnEveryPath);
 
-TEST_P(Reverb, GivesTheFrameworksOutputBitForBit)
+TEST_P(ReverbOnEveryPath, GivesTheFrameworksOutputBitForBit)
 {
     const ReverbCase cases[] = {
         {44100.0, {512}}, {48000.0, {1, 7, 33, 256, 1000}}, {96000.0, {32}}, {22050.0, {3, 64}},
@@ -97,7 +97,7 @@ TEST_P(Reverb, GivesTheFrameworksOutputBitForBit)
     }
 }
 
-TEST_P(Reverb, AnyRateGivesLinesToRun)
+TEST_P(ReverbOnEveryPath, AnyRateGivesLinesToRun)
 {
     // The framework's sizes would be zero here, and its index arithmetic divide by it.
     for (double rate : {1.0, 10.0, 300.0})

@@ -15,7 +15,7 @@ import json, shlex, subprocess, sys
 
 commands, cxx = sys.argv[1], sys.argv[2]
 files = ["core/VectorIsa.cpp", "core/VoiceLanes.cpp", "core/Effects.cpp", "core/Reverb.cpp"]
-failed = 0
+runs = []
 for name in files:
     entries = [e for e in json.load(open(commands))
                if e["file"].endswith("/" + name) and "/Velk.dir/" in e.get("command", "")]
@@ -32,8 +32,12 @@ for name in files:
             # (the precompiled framework headers are x86's: GCC reads the headers instead)
             kept.append(a)
     kept.append("-fsyntax-only")
-    result = subprocess.run(kept, cwd=entries[0]["directory"])
-    print("check_arm64:", name, "ok" if result.returncode == 0 else "FAILED")
-    failed |= result.returncode != 0
+    # All at once: each is one compiler on one core.
+    runs.append((name, subprocess.Popen(kept, cwd=entries[0]["directory"])))
+failed = 0
+for name, run in runs:
+    code = run.wait()
+    print("check_arm64:", name, "ok" if code == 0 else "FAILED")
+    failed |= code != 0
 sys.exit(1 if failed else 0)
 PY

@@ -25,14 +25,16 @@ bash tools/check_arm64.sh build
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 # Line tables are all a sanitizer report needs, and far cheaper to build than
-# full debug information. The instrument's library stays optimised (the tests
-# play a lot of audio); the framework's modules and the tests' own code are
-# compiled unoptimised, which clang does four times as fast.
+# full debug information. The instrument's library and the framework's modules
+# that the fuzzers, the storm and the tests run hot stay optimised; the tests'
+# own code and the modules of windows, devices and audio files are compiled
+# unoptimised, which clang does four times as fast.
 optimised="-O2 -gline-tables-only -DNDEBUG"
+cold_modules="juce_gui_basics;juce_gui_extra;juce_audio_utils;juce_audio_devices;juce_audio_formats;juce_events"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_FUZZ=ON -DVELK_WERROR=ON \
-  -DVELK_FRAMEWORK_FLAGS=-O0 -DVELK_TEST_FLAGS=-O0 \
+  -DVELK_UNOPTIMISED_MODULES="$cold_modules" -DVELK_TEST_FLAGS=-O0 \
   -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
@@ -50,7 +52,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 threads="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_WERROR=ON -DVELK_FRAMEWORK_FLAGS=-O0 \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_WERROR=ON -DVELK_UNOPTIMISED_MODULES="$cold_modules" \
   -DCMAKE_C_FLAGS="$threads" -DCMAKE_CXX_FLAGS="$threads" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
 # The targets this build makes, and the tests it runs of those.

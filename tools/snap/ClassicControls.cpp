@@ -52,26 +52,26 @@ struct Surface : juce::Component
     juce::OwnedArray<ArtControl> controls;
 };
 
-const Snap::Register
-    sheet("classic-controls",
-          "classic skin with all 75 controls; program=N (0-127, default 0), morph=M (scope, default 5), "
-          "scale=S, crop=x,y,w,h",
-          [](const Snap::Args& args)
-          {
-              VelkProcessor processor;
-              processor.setCurrentProgram(juce::jlimit(0, processor.getNumPrograms() - 1,
-                                                       args.getValue("program", "0").getIntValue()));
-              processor.liveMorph = args.getValue("morph", "5").getFloatValue();
-              Snap::pump();
-              Surface surface(processor);
-              Snap::pump();
-              const float scale = juce::jlimit(0.5f, 4.0f, args.getValue("scale", "1").getFloatValue());
-              auto area = surface.getLocalBounds();
-              juce::StringArray crop;
-              crop.addTokens(args.getValue("crop", ""), ",", "");
-              if (crop.size() == 4)
-                  area = area.getIntersection({crop[0].getIntValue(), crop[1].getIntValue(),
-                                               crop[2].getIntValue(), crop[3].getIntValue()});
-              return surface.createComponentSnapshot(area, true, scale);
-          });
+const Snap::Register controlsSheet(
+    "classic-controls",
+    "classic skin with all 75 controls; program=N (0-127, default 0), morph=M (scope, default 5), "
+    "scale=S, crop=x,y,w,h",
+    [](const Snap::Args& args)
+    {
+        VelkProcessor processor;
+        processor.setCurrentProgram(
+            juce::jlimit(0, processor.getNumPrograms() - 1, args.getValue("program", "0").getIntValue()));
+        processor.liveMorph = args.getValue("morph", "5").getFloatValue();
+        Snap::pump();
+        Surface surface(processor);
+        Snap::pump();
+        const float scale = juce::jlimit(0.5f, 4.0f, args.getValue("scale", "1").getFloatValue());
+        auto area = surface.getLocalBounds();
+        juce::StringArray crop;
+        crop.addTokens(args.getValue("crop", ""), ",", "");
+        if (crop.size() == 4)
+            area = area.getIntersection(
+                {crop[0].getIntValue(), crop[1].getIntValue(), crop[2].getIntValue(), crop[3].getIntValue()});
+        return surface.createComponentSnapshot(area, true, scale);
+    });
 } // namespace

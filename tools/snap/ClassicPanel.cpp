@@ -62,13 +62,14 @@ struct KeptAlerts : Velk::Alerts::Reporter
     }
 };
 
-const Snap::Register classic("classic", "the classic panel at a program; program=N (index, 0 = first)",
-                             [](const Snap::Args& args)
-                             {
-                                 VelkProcessor processor;
-                                 processor.setCurrentProgram(args.getValue("program", "0").getIntValue());
-                                 return paintPanel(processor);
-                             });
+const Snap::Register classicSheet("classic", "the classic panel at a program; program=N (index, 0 = first)",
+                                  [](const Snap::Args& args)
+                                  {
+                                      VelkProcessor processor;
+                                      processor.setCurrentProgram(
+                                          args.getValue("program", "0").getIntValue());
+                                      return paintPanel(processor);
+                                  });
 
 const Snap::Register
     bankAlert("classic-bank-alert", "the classic panel under the alert of a damaged bank file",

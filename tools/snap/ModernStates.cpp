@@ -1,6 +1,7 @@
 // Sheets of the modern view's states under the mouse: "modern-hover" (an
 // action and the keys with the mouse over them, beside their resting look)
 // and "modern-pressed" (keys held, a pad in the middle of a stroke).
+#include "SheetParts.h"
 #include "Sheets.h"
 
 #include "core/PluginProcessor.h"
@@ -12,12 +13,8 @@
 
 namespace
 {
-void caption(juce::Graphics& g, const juce::String& s, int x, int y)
-{
-    g.setColour(Modern::faint);
-    g.setFont(Modern::font(11.0f, true));
-    g.drawText(s, x, y, 600, 16, juce::Justification::centredLeft, false);
-}
+using Snap::caption;
+using Snap::mouseAt;
 
 juce::Image sheetImage()
 {
@@ -39,14 +36,6 @@ struct TwoOctaves : juce::Component
     }
     Modern::Keys keys;
 };
-
-juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> at, juce::Point<float> down)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                            0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, true);
-}
 
 juce::Image hover(const Snap::Args&)
 {

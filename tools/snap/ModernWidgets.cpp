@@ -3,6 +3,7 @@
 // both wave pads (one mid-stroke) and the keyboard with keys held.
 //   velk_snap modern-widgets out.png [scale=2]
 
+#include "SheetParts.h"
 #include "Sheets.h"
 #include "core/PluginProcessor.h"
 #include "modern/Buttons.h"
@@ -14,25 +15,13 @@
 
 namespace
 {
+using Snap::caption;
+using Snap::mouseAt;
+
 void setPlain(VelkProcessor& p, int role, float value)
 {
     auto* param = p.parameters.getParameter(Velk::paramDef(Velk::ids()[role]).id);
     param->setValueNotifyingHost(param->convertTo0to1(value));
-}
-
-juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> at, juce::Point<float> down)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                            0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, true);
-}
-
-void caption(juce::Graphics& g, const juce::String& s, int x, int y)
-{
-    g.setColour(Modern::faint);
-    g.setFont(Modern::font(11.0f, true));
-    g.drawText(s, x, y, 600, 16, juce::Justification::centredLeft, false);
 }
 
 juce::Image paintSheet(const Snap::Args& args)
@@ -191,6 +180,7 @@ juce::Image paintSheet(const Snap::Args& args)
     return image;
 }
 
-const Snap::Register sheet("modern-widgets",
-                           "the modern view's widgets: knobs, choices, tabs, editor, pads, keys", paintSheet);
+const Snap::Register widgetsSheet("modern-widgets",
+                                  "the modern view's widgets: knobs, choices, tabs, editor, pads, keys",
+                                  paintSheet);
 } // namespace
