@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers for tests that listen to the instrument: setting parameters by role,
-// rendering notes, and measuring pitch, level and clicks.
+// Helpers for tests that listen to the instrument: setting parameters by role or
+// row, reading values and state back, rendering notes, and measuring pitch, level
+// and clicks.
 
 #include "core/OfflineRender.h"
 #include "core/PluginProcessor.h"
@@ -29,6 +30,30 @@ inline void setRoles(VelkProcessor& p, std::initializer_list<std::pair<int, floa
 inline float roleValue(const VelkProcessor& p, int role)
 {
     return p.rawValues[Velk::ids()[role]]->load();
+}
+
+// Sets a parameter, by row, to a plain value, as a host would.
+inline void setPlain(VelkProcessor& p, int row, float value)
+{
+    auto* param = p.parameters.getParameter(Velk::paramDef(row).id);
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+}
+
+// The live plain values of every row.
+inline std::vector<float> liveValues(VelkProcessor& p)
+{
+    std::vector<float> v;
+    for (int row = 0; row < Velk::numParams; ++row)
+        v.push_back(p.rawValues[row]->load());
+    return v;
+}
+
+// The state a host saves.
+inline juce::MemoryBlock stateOf(VelkProcessor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation(blob);
+    return blob;
 }
 
 // A plain sine at the note's pitch: harmonic 1 of both sets only, instant

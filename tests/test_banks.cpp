@@ -8,7 +8,7 @@ using namespace Velk;
 
 namespace
 {
-const Bank& builtIn()
+const Bank& builtInBank()
 {
     return factoryBanks().front();
 }
@@ -29,9 +29,9 @@ juce::String resource(const char* name)
 TEST(BuiltInBank, HoldsOneBankOf128ProgramsOf82Values)
 {
     ASSERT_EQ(factoryBanks().size(), 1u);
-    EXPECT_EQ(builtIn().name, "Velk (built in)");
-    ASSERT_EQ(builtIn().patches.size(), 128u);
-    for (const auto& patch : builtIn().patches)
+    EXPECT_EQ(builtInBank().name, "Velk (built in)");
+    ASSERT_EQ(builtInBank().patches.size(), 128u);
+    for (const auto& patch : builtInBank().patches)
     {
         ASSERT_EQ(patch.values.size(), (size_t)numParams) << patch.name;
         for (int row = 0; row < numParams; ++row)
@@ -49,7 +49,7 @@ TEST(BuiltInBank, HoldsOneBankOf128ProgramsOf82Values)
 
 TEST(BuiltInBank, FirstProgramHoldsTheDefaults)
 {
-    const auto& astro = builtIn().patches[0];
+    const auto& astro = builtInBank().patches[0];
     EXPECT_EQ(astro.name, "AstroFloot");
     EXPECT_NEAR(astro.trim, 3.590f, 1e-6f);
     for (int row = 0; row < numInheritedParams; ++row)
@@ -61,7 +61,7 @@ TEST(BuiltInBank, FirstProgramHoldsTheDefaults)
 
 TEST(BuiltInBank, NamesTrimsAndFixedPrograms)
 {
-    const auto& patches = builtIn().patches;
+    const auto& patches = builtInBank().patches;
     const std::pair<int, const char*> names[] = {{1, "Biosphere Bells"},
                                                  {38, "TackyBell"},
                                                  {39, "ATM Mattalic Space H"},

@@ -13,7 +13,7 @@ using Randomise::Character;
 
 namespace
 {
-juce::String resource(const char* name)
+juce::String factoryResource(const char* name)
 {
     int size = 0;
     const char* data = VelkAssets::getNamedResource(name, size);
@@ -136,11 +136,11 @@ TEST(FactorySource, CommittedTableIsWhatTheSourceGives)
     ASSERT_TRUE(librarySource().existsAsFile()) << librarySource().getFullPathName();
     const auto library = Factory::parseLibrary(librarySource().loadFileAsString());
     ASSERT_TRUE(library.errors.isEmpty()) << library.errors.joinIntoString("\n");
-    EXPECT_EQ(Factory::tableText(library), resource("factory_csv"))
+    EXPECT_EQ(Factory::tableText(library), factoryResource("factory_csv"))
         << "run tools/factory/make_library.sh after editing library.txt";
 
     // The fixed trims of the source are the ones in the trims list.
-    const auto trims = juce::StringArray::fromLines(resource("trims_factory_txt"));
+    const auto trims = juce::StringArray::fromLines(factoryResource("trims_factory_txt"));
     ASSERT_EQ(trims.size(), Factory::numPrograms);
     for (int i = 0; i < Factory::numPrograms; ++i)
     {

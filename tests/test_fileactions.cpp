@@ -45,7 +45,7 @@ Outcome finishOn(const juce::File& folder, Kind kind,
     return o;
 }
 
-using Result = juce::File (*)(const juce::File& folder);
+using FileActionsResult = juce::File (*)(const juce::File& folder);
 
 juce::File none(const juce::File&)
 {
@@ -124,7 +124,7 @@ TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
     {
         const char* what;
         Kind kind;
-        Result result;
+        FileActionsResult result;
         bool answer, viewGone;
         Shows shows;
         std::vector<juce::String> warnings, files;

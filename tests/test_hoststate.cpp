@@ -1,3 +1,4 @@
+#include "AudioChecks.h"
 #include "FileFixture.h"
 #include "FxbBuilder.h"
 
@@ -12,15 +13,10 @@
 
 using namespace Velk;
 
+using AudioChecks::stateOf;
+
 namespace
 {
-juce::MemoryBlock stateOf(VelkProcessor& p)
-{
-    juce::MemoryBlock blob;
-    p.getStateInformation(blob);
-    return blob;
-}
-
 std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& blob)
 {
     return juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());

@@ -29,7 +29,7 @@ struct Block
     std::function<void(juce::MidiBuffer&)> fill;
 };
 
-const Block blocks[] = {
+const Block midiBlocks[] = {
     {"sysex", preparedBlock,
      [](juce::MidiBuffer& m)
      {
@@ -69,7 +69,7 @@ const Block blocks[] = {
 
 TEST(HostMidi, NothingIsAllocatedOnTheAudioThread)
 {
-    for (const auto& b : blocks)
+    for (const auto& b : midiBlocks)
     {
         SCOPED_TRACE(b.name);
         VelkProcessor p;
@@ -102,7 +102,7 @@ TEST(HostMidi, SystemExclusivePassesOverWithoutHarm)
     AudioChecks::prepare(p, 44100.0, preparedBlock);
     juce::AudioBuffer<float> audio(2, preparedBlock);
     juce::MidiBuffer m;
-    blocks[0].fill(m);
+    midiBlocks[0].fill(m);
     p.processBlock(audio, m);
     EXPECT_EQ(AudioChecks::heldVoices(p), 1) << "the note between the messages starts";
 }

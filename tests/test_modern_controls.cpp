@@ -1,5 +1,6 @@
 // The modern view's bound controls: knob texts, the mouse rules as the host
 // sees them, the choice's segments, and a few pixels of each.
+#include "AudioChecks.h"
 #include "GuiHarness.h"
 #include "modern/Choice.h"
 #include "modern/Knob.h"
@@ -10,20 +11,16 @@
 
 using GuiHarness::mouseAt;
 
+using AudioChecks::setPlain;
+
 namespace
 {
 // Near in every channel, within a tolerance for antialiasing.
 constexpr int controlTolerance = 12;
 
-int rowOf(int role)
+int rowOfRole(int role)
 {
     return Velk::ids()[role];
-}
-
-void setPlain(VelkProcessor& p, int row, float value)
-{
-    auto* param = p.parameters.getParameter(Velk::paramDef(row).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
 struct ModernControls : ::testing::Test
@@ -40,7 +37,7 @@ struct KnobRig
 
     KnobRig(VelkProcessor& p, GuiHarness::GestureLog& log, int role, float normalised)
     {
-        knob = std::make_unique<Modern::Knob>(p, rowOf(role), "Caption");
+        knob = std::make_unique<Modern::Knob>(p, rowOfRole(role), "Caption");
         knob->setSize(52, 66);
         knob->parameter->setValueNotifyingHost(normalised);
         index = knob->parameter->getParameterIndex();
@@ -82,12 +79,13 @@ TEST(ModernKnobText, RulesByRangeAndRole)
         {lineBCutoff, 6.0f, "880"},      {cutoff1, 5.0f, "5.0"},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(Modern::knobText(rowOf(r.role), r.value), r.text) << Velk::paramDef(rowOf(r.role)).name;
+        EXPECT_EQ(Modern::knobText(rowOfRole(r.role), r.value), r.text)
+            << Velk::paramDef(rowOfRole(r.role)).name;
 }
 
 TEST(ModernKnobText, CutoffAroundOneKilohertz)
 {
-    const int row = rowOf(Velk::Role::lineACutoff);
+    const int row = rowOfRole(Velk::Role::lineACutoff);
     // 999.7 Hz rounds to a whole 1000; the first value that computes to 1000 Hz
     // or more switches to kilohertz.
     const float at999_7 = 5.0f + std::log2(999.7f / 440.0f);
@@ -207,20 +205,20 @@ TEST_F(ModernControls, KnobDestroyedMidDragEndsItsGesture)
 
 TEST_F(ModernControls, KnobTooltipAndBipolarFromTheRow)
 {
-    Modern::Knob attack(p, rowOf(Velk::Role::ampAttack), "Attack");
+    Modern::Knob attack(p, rowOfRole(Velk::Role::ampAttack), "Attack");
     EXPECT_TRUE(attack.bipolar);
     EXPECT_EQ(attack.getTooltip(), "Amp Attack");
     EXPECT_EQ(attack.colour, Modern::neutral);
-    const Modern::Knob reverbMix(p, rowOf(Velk::Role::reverbMix), "Mix");
+    const Modern::Knob reverbMix(p, rowOfRole(Velk::Role::reverbMix), "Mix");
     EXPECT_FALSE(reverbMix.bipolar); // -5..0: the maximum is not above 0
-    EXPECT_FALSE(Modern::Knob(p, rowOf(Velk::Role::volume), "Volume").bipolar);
+    EXPECT_FALSE(Modern::Knob(p, rowOfRole(Velk::Role::volume), "Volume").bipolar);
 }
 
 TEST_F(ModernControls, KnobArcPixels)
 {
     // Amp Attack, -1..10: the arc is lit from the position of 0. Points on the
     // arc's centre line at angles just inside the right and left ends, and at 0.
-    const int row = rowOf(Velk::Role::ampAttack);
+    const int row = rowOfRole(Velk::Role::ampAttack);
     const auto onArc = [](float angle)
     {
         return juce::Point<int>(juce::roundToInt(26.0f + 15.0f * std::sin(angle)),
@@ -281,7 +279,7 @@ Modern::Choice::Options octaveOptions()
 
 TEST_F(ModernControls, ChoiceClicksPickTheSegmentUnderTheMouse)
 {
-    const int row = rowOf(Velk::Role::octave);
+    const int row = rowOfRole(Velk::Role::octave);
     Modern::Choice choice(p, row, octaveOptions(), Modern::octaveIndex);
     choice.setSize(160, 24);
     const int index = choice.parameter->getParameterIndex();
@@ -310,7 +308,7 @@ TEST_F(ModernControls, ChoiceClicksPickTheSegmentUnderTheMouse)
 
 TEST_F(ModernControls, ChoiceWheelStopsAtTheEnds)
 {
-    const int row = rowOf(Velk::Role::octave);
+    const int row = rowOfRole(Velk::Role::octave);
     int shown = 0;
     Modern::Choice choice(p, row, octaveOptions(), [&shown](float) { return shown; });
     choice.setSize(160, 24);
@@ -334,7 +332,7 @@ TEST_F(ModernControls, ChoiceWheelStopsAtTheEnds)
 
 TEST_F(ModernControls, ChoiceHighlightsTheIndexShown)
 {
-    const int row = rowOf(Velk::Role::lineAFilter);
+    const int row = rowOfRole(Velk::Role::lineAFilter);
     int shown = 2;
     Modern::Choice choice(p, row, {{"Off", 0}, {"Low", 1}, {"Band", 2}, {"High", 3}, {"Peak", 4}},
                           [&shown](float) { return shown; });
@@ -358,7 +356,7 @@ TEST_F(ModernControls, ChoiceHighlightsTheIndexShown)
 TEST_F(ModernControls, BoundControlsRepaintWhenTheirParameterChanges)
 {
     // From any writer: here the host's side, not the control.
-    const int wave = rowOf(Velk::Role::lfoWave), volume = rowOf(Velk::Role::volume);
+    const int wave = rowOfRole(Velk::Role::lfoWave), volume = rowOfRole(Velk::Role::volume);
     Modern::Choice choice(p, wave, {{"Sine", 0}, {"Saw", 1}},
                           [](float v) { return Modern::nearestIndex(v, 2); });
     choice.setSize(100, 24);

@@ -13,12 +13,12 @@ using GuiHarness::mouseAt;
 namespace
 {
 constexpr float slot = 542.0f / 16.0f; // the plot is (26, 6, 542, 202)
-constexpr float bottom = 208.0f;
+constexpr float plotBottom = 208.0f;
 constexpr float plotHeight = 202.0f;
 
 juce::Point<float> bar(int k, float value)
 {
-    return {26.0f + ((float)k + 0.5f) * slot, bottom - value * plotHeight / 10.0f};
+    return {26.0f + ((float)k + 0.5f) * slot, plotBottom - value * plotHeight / 10.0f};
 }
 
 struct ModernHarmonics : ::testing::Test
@@ -372,7 +372,7 @@ TEST_F(ModernHarmonics, BarsStandAtTheirHeights)
     const auto image = GuiHarness::paint(editor);
     const auto column = [](int k, float offset)
     { return (int)(26.0f + ((float)k + offset + 0.175f) * slot); };
-    const auto rowAt = [](float v) { return bottom - v * plotHeight / 10.0f; };
+    const auto rowAt = [](float v) { return plotBottom - v * plotHeight / 10.0f; };
 
     // A full-height red bar (edited: full colour at its top), an empty green track.
     EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(column(0, 0.14f), 10), Modern::colourA, 12));
@@ -414,7 +414,7 @@ TEST_F(ModernHarmonics, MarkersStandAtTheBlendOfTheSets)
     {
         p.liveMorph.store(r.morph);
         const auto image = GuiHarness::paint(editor);
-        const float y = bottom - r.at * plotHeight / 10.0f;
+        const float y = plotBottom - r.at * plotHeight / 10.0f;
         EXPECT_TRUE(GuiHarness::closeTo(image.getPixelAt(x, (int)std::ceil(y - 1.0f)), Modern::bright, 10))
             << r.morph;
         EXPECT_FALSE(GuiHarness::closeTo(image.getPixelAt(x, (int)y + 4), Modern::bright, 40)) << r.morph;

@@ -2,6 +2,7 @@
 // names, host states) are stored as every writer can write them and every
 // reader reads them: a project never becomes unreadable over one name.
 
+#include "AudioChecks.h"
 #include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
@@ -14,6 +15,8 @@
 #include <functional>
 
 using namespace Velk;
+
+using AudioChecks::stateOf;
 
 namespace
 {
@@ -41,13 +44,6 @@ const BadName badNames[] = {
      unchecked("\xD0\x96\xED\xA0\x80") + juce::String::repeatedString(unchecked("\xE2\x82\xAC"), 38),
      unchecked("\xD0\x96") + replacement + juce::String::repeatedString(unchecked("\xE2\x82\xAC"), 30)},
 };
-
-juce::MemoryBlock stateOf(VelkProcessor& p)
-{
-    juce::MemoryBlock blob;
-    p.getStateInformation(blob);
-    return blob;
-}
 
 // A file in the folder whose name is given as the framework holds it, unchecked.
 juce::File fileNamed(const juce::File& folder, const juce::String& name, const char* extension)

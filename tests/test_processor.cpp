@@ -1,9 +1,13 @@
 #include "AllocationCounter.h"
+#include "AudioChecks.h"
 #include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 using namespace Velk;
+
+using AudioChecks::liveValues;
+using AudioChecks::setPlain;
 
 namespace
 {
@@ -20,20 +24,6 @@ void expectLiveValues(VelkProcessor& p, const std::vector<float>& values)
         else
             EXPECT_NEAR(live, expected, 1e-5f * (def.maxValue - def.minValue) + 1e-6f) << def.name;
     }
-}
-
-std::vector<float> liveValues(VelkProcessor& p)
-{
-    std::vector<float> v;
-    for (int row = 0; row < numParams; ++row)
-        v.push_back(p.rawValues[row]->load());
-    return v;
-}
-
-void setPlain(VelkProcessor& p, int row, float value)
-{
-    auto* param = p.parameters.getParameter(paramDef(row).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
 // Counts the program-change notices a host would get.

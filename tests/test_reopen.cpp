@@ -2,6 +2,7 @@
 // program keep what the project saved; a musician's later pick loads the
 // program; the first block after a restore tells the host every value.
 #include "AllocationCounter.h"
+#include "AudioChecks.h"
 #include "TempFolder.h"
 #include "core/PluginProcessor.h"
 
@@ -11,23 +12,12 @@
 
 using namespace Velk;
 
+using AudioChecks::liveValues;
+using AudioChecks::setPlain;
+
 namespace
 {
 constexpr int picked = 6;
-
-void setPlain(VelkProcessor& p, int row, float value)
-{
-    auto* param = p.parameters.getParameter(paramDef(row).id);
-    param->setValueNotifyingHost(param->convertTo0to1(value));
-}
-
-std::vector<float> liveValues(VelkProcessor& p)
-{
-    std::vector<float> v;
-    for (int row = 0; row < numParams; ++row)
-        v.push_back(p.rawValues[row]->load());
-    return v;
-}
 
 void playBlock(VelkProcessor& p)
 {
@@ -68,7 +58,7 @@ struct HostView : juce::AudioProcessorListener
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 
-enum class Step
+enum class ReopenStep
 {
     restore,
     block,
@@ -93,17 +83,21 @@ TEST(Reopen, HostSelectionsOfTheRestoredProgramKeepTheSavedValues)
     const struct
     {
         const char* what;
-        std::vector<Step> steps;
+        std::vector<ReopenStep> steps;
         bool keepsSaved;
     } cases[] = {
-        {"the host selects the restored program", {Step::restore, Step::pickRestored}, true},
-        {"the host selects it twice", {Step::restore, Step::pickRestored, Step::pickRestored}, true},
-        {"a pick once the project played", {Step::restore, Step::block, Step::pickRestored}, false},
-        {"a pick after an edit", {Step::restore, Step::edit, Step::pickRestored}, false},
-        {"another program, then the restored one",
-         {Step::restore, Step::pickOther, Step::pickRestored},
+        {"the host selects the restored program", {ReopenStep::restore, ReopenStep::pickRestored}, true},
+        {"the host selects it twice",
+         {ReopenStep::restore, ReopenStep::pickRestored, ReopenStep::pickRestored},
+         true},
+        {"a pick once the project played",
+         {ReopenStep::restore, ReopenStep::block, ReopenStep::pickRestored},
          false},
-        {"a pick before the restore", {Step::pickRestored, Step::restore}, true},
+        {"a pick after an edit", {ReopenStep::restore, ReopenStep::edit, ReopenStep::pickRestored}, false},
+        {"another program, then the restored one",
+         {ReopenStep::restore, ReopenStep::pickOther, ReopenStep::pickRestored},
+         false},
+        {"a pick before the restore", {ReopenStep::pickRestored, ReopenStep::restore}, true},
     };
     for (const auto& c : cases)
     {
@@ -113,19 +107,19 @@ TEST(Reopen, HostSelectionsOfTheRestoredProgramKeepTheSavedValues)
         for (const auto step : c.steps)
             switch (step)
             {
-            case Step::restore:
+            case ReopenStep::restore:
                 p.setStateInformation(project.getData(), (int)project.getSize());
                 break;
-            case Step::block:
+            case ReopenStep::block:
                 playBlock(p);
                 break;
-            case Step::edit:
+            case ReopenStep::edit:
                 setPlain(p, ids()[Role::volume], 1.25f);
                 break;
-            case Step::pickRestored:
+            case ReopenStep::pickRestored:
                 p.setCurrentProgram(picked);
                 break;
-            case Step::pickOther:
+            case ReopenStep::pickOther:
                 p.setCurrentProgram(picked + 1);
                 break;
             }

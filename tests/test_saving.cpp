@@ -16,11 +16,11 @@
 #include <functional>
 #include <sys/resource.h>
 
-using Kind = Velk::FileActions::Kind;
+using SavingKind = Velk::FileActions::Kind;
 
 namespace
 {
-struct View : juce::Component
+struct SavingView : juce::Component
 {
 };
 
@@ -45,7 +45,7 @@ struct FileSizeLimit
     void (*handler)(int) = nullptr;
 };
 
-juce::String savedName(Kind kind, const char* stem)
+juce::String savedName(SavingKind kind, const char* stem)
 {
     return juce::String(stem) + "." + Velk::FileActions::extension(kind);
 }
@@ -84,23 +84,24 @@ TEST(Saving, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile)
     struct Case
     {
         const char* what;
-        std::function<juce::File(const juce::File& folder, Kind kind)> target;
+        std::function<juce::File(const juce::File& folder, SavingKind kind)> target;
         juce::String reason;            // the end of the message, or its start when it ends in "("
         std::vector<juce::String> left; // the temporary folder's entries afterwards
         bool fullDisk = false;
     };
     const Case cases[] = {
         {"a folder that does not exist",
-         [](const juce::File& folder, Kind kind)
+         [](const juce::File& folder, SavingKind kind)
          { return folder.getChildFile("Gone").getChildFile(savedName(kind, "A")); },
          "The folder does not exist.",
          {}},
         {"a folder that takes no new files",
-         [&](const juce::File&, Kind kind) { return noNewFiles.getChildFile(savedName(kind, "Velk test")); },
+         [&](const juce::File&, SavingKind kind)
+         { return noNewFiles.getChildFile(savedName(kind, "Velk test")); },
          "The folder does not take new files (",
          {}},
         {"a target that is a folder",
-         [](const juce::File& folder, Kind kind)
+         [](const juce::File& folder, SavingKind kind)
          {
              const auto taken = folder.getChildFile(savedName(kind, "Taken"));
              taken.createDirectory();
@@ -110,7 +111,7 @@ TEST(Saving, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile)
          "A folder of that name is in the way.",
          {"Taken"}},
         {"a full disk, over an old file",
-         [](const juce::File& folder, Kind kind)
+         [](const juce::File& folder, SavingKind kind)
          {
              const auto old = folder.getChildFile(savedName(kind, "Old"));
              old.replaceWithText("old");
@@ -120,11 +121,11 @@ TEST(Saving, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile)
          {"Old"},
          true},
     };
-    for (const auto kind : {Kind::saveBank, Kind::savePatch})
+    for (const auto kind : {SavingKind::saveBank, SavingKind::savePatch})
         for (const auto& c : cases)
             for (const bool fromView : {false, true})
             {
-                SCOPED_TRACE(juce::String(c.what) + (kind == Kind::saveBank ? ", bank" : ", patch") +
+                SCOPED_TRACE(juce::String(c.what) + (kind == SavingKind::saveBank ? ", bank" : ", patch") +
                              (fromView ? ", from a view" : ""));
                 TempFolder temp("velk_saving");
                 const auto target = c.target(temp.folder, kind);
@@ -132,7 +133,7 @@ TEST(Saving, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile)
                 auto* volume = p.parameters.getParameter(Velk::paramDef(Velk::ids()[Velk::Role::volume]).id);
                 volume->setValueNotifyingHost(0.25f);
                 GuiHarness::RecordedAlerts alerts;
-                View view;
+                SavingView view;
 
                 juce::Result result = juce::Result::ok();
                 {
@@ -140,7 +141,8 @@ TEST(Saving, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile)
                     if (fromView)
                         Velk::FileActions::finish(kind, &view, p, target);
                     else
-                        result = kind == Kind::saveBank ? p.saveBankFile(target) : p.savePatchFile(target);
+                        result =
+                            kind == SavingKind::saveBank ? p.saveBankFile(target) : p.savePatchFile(target);
                 }
                 const auto message = fromView
                                          ? (alerts.warnings.empty() ? juce::String() : alerts.warnings[0])
@@ -174,7 +176,7 @@ TEST(Saving, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile)
                     EXPECT_EQ(target.getChildFile("inside.txt").loadFileAsString(), "inside");
                 }
                 // The bank saver stores the live values first, written or not.
-                if (kind == Kind::saveBank)
+                if (kind == SavingKind::saveBank)
                 {
                     EXPECT_FLOAT_EQ(p.bank.patches[0].values[(size_t)Velk::ids()[Velk::Role::volume]],
                                     p.rawValues[Velk::ids()[Velk::Role::volume]]->load());
@@ -184,15 +186,16 @@ TEST(Saving, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile)
 
 TEST(Saving, AWriteThatWorksSaysNothing)
 {
-    for (const auto kind : {Kind::saveBank, Kind::savePatch})
+    for (const auto kind : {SavingKind::saveBank, SavingKind::savePatch})
     {
         TempFolder temp("velk_saving");
         const auto target = temp.folder.getChildFile(savedName(kind, "Kept"));
         target.replaceWithText("old");
         VelkProcessor p;
         GuiHarness::RecordedAlerts alerts;
-        View view;
-        EXPECT_TRUE((kind == Kind::saveBank ? p.saveBankFile(target) : p.savePatchFile(target)).wasOk());
+        SavingView view;
+        EXPECT_TRUE(
+            (kind == SavingKind::saveBank ? p.saveBankFile(target) : p.savePatchFile(target)).wasOk());
         Velk::FileActions::finish(kind, &view, p, target);
         EXPECT_TRUE(alerts.warnings.empty());
         EXPECT_GT(target.getSize(), 1000);
@@ -271,10 +274,10 @@ TEST(PatchLoading, AFileItCannotUseIsNamedAndChangesNothing)
             p.setCurrentProgram(7);
             const ProcessorSnapshot before(p);
             GuiHarness::RecordedAlerts alerts;
-            View view;
+            SavingView view;
             if (fromView)
             {
-                Velk::FileActions::finish(Kind::loadPatch, &view, p, file);
+                Velk::FileActions::finish(SavingKind::loadPatch, &view, p, file);
                 EXPECT_EQ(alerts.warnings, std::vector<juce::String>{c.message});
             }
             else
@@ -288,8 +291,8 @@ TEST(PatchLoading, AFileItCannotUseIsNamedAndChangesNothing)
     TempFolder temp("velk_patchload");
     VelkProcessor p;
     GuiHarness::RecordedAlerts alerts;
-    View view;
-    Velk::FileActions::finish(Kind::loadPatch, &view, p, patchFrom(temp.folder, "Good.velkpatch"));
+    SavingView view;
+    Velk::FileActions::finish(SavingKind::loadPatch, &view, p, patchFrom(temp.folder, "Good.velkpatch"));
     EXPECT_TRUE(alerts.warnings.empty());
     EXPECT_EQ(p.getProgramName(0), "From file");
 }
@@ -337,8 +340,8 @@ TEST(BankLoading, TheMessageNamesTheFileAndKeepsTheReadersReason)
         VelkProcessor p;
         const ProcessorSnapshot before(p);
         GuiHarness::RecordedAlerts alerts;
-        View view;
-        Velk::FileActions::finish(Kind::loadBank, &view, p, file);
+        SavingView view;
+        Velk::FileActions::finish(SavingKind::loadBank, &view, p, file);
         EXPECT_EQ(alerts.warnings, std::vector<juce::String>{c.message});
         EXPECT_TRUE(alerts.questions.empty());
         EXPECT_TRUE(ProcessorSnapshot(p) == before);
@@ -401,8 +404,8 @@ TEST(BankReplacement, AnEditedBankGoesOnlyWhenTheUserSaysDiscard)
         }
         else
         {
-            View view;
-            Velk::FileActions::finish(Kind::loadBank, &view, p, file);
+            SavingView view;
+            Velk::FileActions::finish(SavingKind::loadBank, &view, p, file);
         }
 
         EXPECT_EQ((int)alerts.questions.size(), c.questions);

@@ -14,7 +14,7 @@
 
 namespace
 {
-void pick(VelkProcessor& processor, void (Modern::Panel::*open)(), int id, bool deleteFirst)
+void pickModern(VelkProcessor& processor, void (Modern::Panel::*open)(), int id, bool deleteFirst)
 {
     MenuPick::pick(std::make_unique<Modern::Panel>(processor, nullptr), open, id, deleteFirst);
 }
@@ -23,9 +23,9 @@ void pick(VelkProcessor& processor, void (Modern::Panel::*open)(), int id, bool 
 TEST(ModernPanelMenus, ProgramMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
-    pick(processor, &Modern::Panel::patchMenu, 12, false);
+    pickModern(processor, &Modern::Panel::patchMenu, 12, false);
     EXPECT_EQ(processor.getCurrentProgram(), 11);
-    pick(processor, &Modern::Panel::patchMenu, 40, true);
+    pickModern(processor, &Modern::Panel::patchMenu, 40, true);
     EXPECT_EQ(processor.getCurrentProgram(), 11);
 }
 
@@ -33,9 +33,9 @@ TEST(ModernPanelMenus, FileMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
     processor.setCurrentProgram(7);
-    pick(processor, &Modern::Panel::fileMenu, 1, true); // "Built-in bank", with the panel gone
+    pickModern(processor, &Modern::Panel::fileMenu, 1, true); // "Built-in bank", with the panel gone
     EXPECT_EQ(processor.getCurrentProgram(), 7);
-    pick(processor, &Modern::Panel::fileMenu, 1, false);
+    pickModern(processor, &Modern::Panel::fileMenu, 1, false);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
 }
 
@@ -43,9 +43,9 @@ TEST(ModernPanelMenus, RandomMenuPicksOnlyWhileThePanelLives)
 {
     VelkProcessor processor;
     const auto name = processor.getProgramName(0);
-    pick(processor, &Modern::Panel::randomMenu, 5, true); // "Bass", with the panel gone
+    pickModern(processor, &Modern::Panel::randomMenu, 5, true); // "Bass", with the panel gone
     EXPECT_EQ(processor.getProgramName(0), name);
-    pick(processor, &Modern::Panel::randomMenu, 5, false);
+    pickModern(processor, &Modern::Panel::randomMenu, 5, false);
     EXPECT_NE(processor.getProgramName(0), name);
 }
 
