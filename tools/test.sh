@@ -52,8 +52,8 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 threads="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimised" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimised" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_WERROR=ON -DVELK_UNOPTIMISED_MODULES="$cold_modules" \
-  -DCMAKE_C_FLAGS="$threads" -DCMAKE_CXX_FLAGS="$threads" \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELK_WERROR=ON -DVELK_HOST_TESTS=OFF \
+  -DVELK_UNOPTIMISED_MODULES="$cold_modules" -DCMAKE_C_FLAGS="$threads" -DCMAKE_CXX_FLAGS="$threads" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
 # The targets this build makes, and the tests it runs of those.
 tsan_targets=(velk_storm Velk_LV2 lv2_hostile_test)
