@@ -60,4 +60,19 @@ juce::String notReal(const juce::String& option, const juce::String& text, doubl
 {
     return option + ": \"" + text + "\" is not a number from " + shown(lo) + " to " + shown(hi);
 }
+
+juce::String readWhole(const juce::String& option, const juce::String& text, juce::int64 lo, juce::int64 hi,
+                       int& to)
+{
+    juce::int64 v = 0;
+    if (!wholeNumber(text, lo, hi, v))
+        return notWhole(option, text, lo, hi);
+    to = (int)v;
+    return {};
+}
+
+juce::String readReal(const juce::String& option, const juce::String& text, double lo, double hi, double& to)
+{
+    return realNumber(text, lo, hi, to) ? juce::String() : notReal(option, text, lo, hi);
+}
 } // namespace VelkTools

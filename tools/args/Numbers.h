@@ -16,4 +16,10 @@ bool realNumber(const juce::String& text, double lo, double hi, double& value);
 // whole number from 1 to 255.
 juce::String notWhole(const juce::String& option, const juce::String& text, juce::int64 lo, juce::int64 hi);
 juce::String notReal(const juce::String& option, const juce::String& text, double lo, double hi);
+
+// An option's value read into `to`, which is left alone when refused: empty,
+// or why it is refused.
+juce::String readWhole(const juce::String& option, const juce::String& text, juce::int64 lo, juce::int64 hi,
+                       int& to);
+juce::String readReal(const juce::String& option, const juce::String& text, double lo, double hi, double& to);
 } // namespace VelkTools

@@ -1,6 +1,7 @@
 #include "tools/randomise/Arguments.h"
 
 #include "randomise/Randomise.h"
+#include "tools/args/CommandLine.h"
 #include "tools/args/Numbers.h"
 
 #include <limits>
@@ -52,12 +53,10 @@ juce::String parseRandomiseArguments(const juce::StringArray& args, RandomiseArg
         else if (arg == "--original")
             out.originalOnly = true;
         else if (i + 1 >= args.size())
-            error = arg.startsWith("-") ? arg + " needs a value" : "unknown argument \"" + arg + "\"";
+            error = noValueFor(arg);
         else
         {
             const auto& value = args[++i];
-            juce::int64 whole = 0;
-            double real = 0.0;
             if (arg == "--generate")
             {
                 error = setMode(Mode::generate, arg);
@@ -67,30 +66,26 @@ juce::String parseRandomiseArguments(const juce::StringArray& args, RandomiseArg
             }
             else if (arg == "--vary")
             {
+                double amount = 0.0;
                 error = setMode(Mode::vary, arg);
-                if (error.isEmpty() && !realNumber(value, 0.0, 1.0, real))
-                    error = notReal(arg, value, 0.0, 1.0);
-                out.amount = (float)real;
+                if (error.isEmpty())
+                    error = readReal(arg, value, 0.0, 1.0, amount);
+                out.amount = (float)amount;
             }
             else if (arg == "--parts")
             {
-                if (!wholeNumber(value, 1, 255, whole))
-                    error = notWhole(arg, value, 1, 255);
-                out.parts = (int)whole;
+                error = readWhole(arg, value, 1, 255, out.parts);
             }
             else if (arg == "--program")
             {
-                if (!wholeNumber(value, 1, 1 << 30, whole))
-                    error = notWhole(arg, value, 1, 1 << 30);
-                out.program = (int)whole;
+                error = readWhole(arg, value, 1, 1 << 30, out.program);
             }
             else if (arg == "--seed")
             {
                 const auto lo = std::numeric_limits<juce::int64>::min(),
                            hi = std::numeric_limits<juce::int64>::max();
-                if (!wholeNumber(value, lo, hi, whole))
+                if (!wholeNumber(value, lo, hi, out.seed))
                     error = arg + ": \"" + value + "\" is not a whole number (64-bit)";
-                out.seed = whole;
             }
             else if (arg == "-o")
                 out.outPath = value;

@@ -3,6 +3,7 @@
 // Prints every candidate and writes the result as a .velkpatch.
 #include "core/PluginProcessor.h"
 #include "randomise/Randomise.h"
+#include "tools/args/CommandLine.h"
 #include "tools/randomise/Arguments.h"
 
 #include <juce_events/juce_events.h>
@@ -39,15 +40,10 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
     VelkTools::RandomiseArguments a;
-    if (const auto error = VelkTools::parseRandomiseArguments(args, a); error.isNotEmpty())
-    {
-        std::fprintf(stderr, "velk_randomise: %s (--help lists the options)\n", error.toRawUTF8());
-        return 2;
-    }
+    if (const auto error = VelkTools::parseRandomiseArguments(VelkTools::argumentsOf(argc, argv), a);
+        error.isNotEmpty())
+        return VelkTools::refuse("velk_randomise", error);
     if (a.help)
     {
         usage();

@@ -1,6 +1,7 @@
 #include "tools/render/Arguments.h"
 
 #include "core/OfflineRender.h"
+#include "tools/args/CommandLine.h"
 #include "tools/args/Numbers.h"
 
 namespace VelkTools
@@ -21,19 +22,12 @@ juce::String parseRenderArguments(const juce::StringArray& args, RenderArguments
             return {};
         }
         if (i + 1 >= args.size())
-            return arg.startsWith("-") ? arg + " needs a value" : "unknown argument \"" + arg + "\"";
+            return noValueFor(arg);
         const auto& value = args[++i];
 
         auto whole = [&](int& to, juce::int64 lo, juce::int64 hi)
-        {
-            juce::int64 v = 0;
-            if (!wholeNumber(value, lo, hi, v))
-                return notWhole(arg, value, lo, hi);
-            to = (int)v;
-            return juce::String();
-        };
-        auto real = [&](double& to, double lo, double hi)
-        { return realNumber(value, lo, hi, to) ? juce::String() : notReal(arg, value, lo, hi); };
+        { return readWhole(arg, value, lo, hi, to); };
+        auto real = [&](double& to, double lo, double hi) { return readReal(arg, value, lo, hi, to); };
 
         juce::String error;
         if (arg == "--program")

@@ -3,6 +3,7 @@
 #include "core/OfflineRender.h"
 #include "core/PluginProcessor.h"
 #include "presets/SafeWrite.h"
+#include "tools/args/CommandLine.h"
 #include "tools/render/Arguments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -50,15 +51,10 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
     VelkTools::RenderArguments a;
-    if (const auto error = VelkTools::parseRenderArguments(args, a); error.isNotEmpty())
-    {
-        std::fprintf(stderr, "velk_render: %s (--help lists the options)\n", error.toRawUTF8());
-        return 2;
-    }
+    if (const auto error = VelkTools::parseRenderArguments(VelkTools::argumentsOf(argc, argv), a);
+        error.isNotEmpty())
+        return VelkTools::refuse("velk_render", error);
     if (a.help)
     {
         usage();

@@ -1,6 +1,7 @@
 #include "tools/skin/SkinArt.h"
 
 #include "editor/ControlDefs.h"
+#include "tools/fonts/DejaVu.h"
 
 namespace Skin
 {
@@ -79,20 +80,10 @@ void clearCovered(juce::Image& image, Clear clear)
 
 namespace
 {
-const char* const fontFolder = "/usr/share/fonts/truetype/dejavu/";
-
-juce::Typeface::Ptr loadFace(const char* file)
-{
-    juce::MemoryBlock data;
-    if (!juce::File(juce::String(fontFolder) + file).loadFileAsData(data) || data.getSize() == 0)
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-}
-
 struct Faces
 {
-    juce::Typeface::Ptr regular = loadFace("DejaVuSans.ttf");
-    juce::Typeface::Ptr bold = loadFace("DejaVuSans-Bold.ttf");
+    juce::Typeface::Ptr regular = VelkTools::dejaVuFace("DejaVuSans.ttf");
+    juce::Typeface::Ptr bold = VelkTools::dejaVuFace("DejaVuSans-Bold.ttf");
 };
 
 const Faces& faces()
@@ -106,7 +97,8 @@ bool fontsReady(juce::String& error)
 {
     if (faces().regular != nullptr && faces().bold != nullptr)
         return true;
-    error = "DejaVu Sans not found in " + juce::String(fontFolder) + " (install fonts-dejavu-core)";
+    error =
+        "DejaVu Sans not found in " + juce::String(VelkTools::dejaVuFolder) + " (install fonts-dejavu-core)";
     return false;
 }
 

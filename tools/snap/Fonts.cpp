@@ -1,24 +1,15 @@
 #include "tools/snap/Fonts.h"
 
+#include "tools/fonts/DejaVu.h"
+
 namespace Snap
 {
-namespace
-{
-const char* const folder = "/usr/share/fonts/truetype/dejavu/";
-
-juce::Typeface::Ptr face(const char* file)
-{
-    juce::MemoryBlock data;
-    if (!juce::File(juce::String(folder) + file).loadFileAsData(data) || data.getSize() == 0)
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize());
-}
-} // namespace
-
 struct FixedFonts::Look : juce::LookAndFeel_V4
 {
-    juce::Typeface::Ptr sans = face("DejaVuSans.ttf"), sansBold = face("DejaVuSans-Bold.ttf"),
-                        mono = face("DejaVuSansMono.ttf"), monoBold = face("DejaVuSansMono-Bold.ttf");
+    juce::Typeface::Ptr sans = VelkTools::dejaVuFace("DejaVuSans.ttf"),
+                        sansBold = VelkTools::dejaVuFace("DejaVuSans-Bold.ttf"),
+                        mono = VelkTools::dejaVuFace("DejaVuSansMono.ttf"),
+                        monoBold = VelkTools::dejaVuFace("DejaVuSansMono-Bold.ttf");
 
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& f) override
     {
@@ -50,7 +41,7 @@ bool FixedFonts::ready(juce::String& missing) const
               : look->monoBold == nullptr ? "DejaVuSansMono-Bold.ttf"
                                           : "";
     if (missing.isNotEmpty())
-        missing = juce::String(folder) + missing + " (install fonts-dejavu-core)";
+        missing = juce::String(VelkTools::dejaVuFolder) + missing + " (install fonts-dejavu-core)";
     return missing.isEmpty();
 }
 } // namespace Snap
