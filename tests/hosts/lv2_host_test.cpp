@@ -796,6 +796,22 @@ void checkParameters(Context& c)
     }
 }
 
+// Loads a built-in program as a host's preset menu does; false where the
+// preset has no state.
+bool loadPreset(Context& c, Instance& inst, size_t program)
+{
+    const std::string uri = std::string(pluginUri) + ":preset" + std::to_string(program + 1);
+    LilvNode* node = lilv_new_uri(c.world.world, uri.c_str());
+    LilvState* state = lilv_state_new_from_world(c.world.world, &c.urids.map, node);
+    lilv_node_free(node);
+    CHECK(state != nullptr, "preset %zu has no state", program + 1);
+    if (state == nullptr)
+        return false;
+    lilv_state_restore(state, inst.instance, nullptr, nullptr, 0, c.features.list.data());
+    lilv_state_free(state);
+    return true;
+}
+
 void checkPresets(Context& c)
 {
     LilvNodes* presets = lilv_plugin_get_related(c.plugin, c.world.presetClass);
@@ -825,15 +841,9 @@ void checkPresets(Context& c)
               it != labels.end() ? it->second.c_str() : "(missing)", c.programs[p].name.c_str());
 
         // Loading a preset selects that program: the plug-in announces its values.
-        LilvNode* node = lilv_new_uri(c.world.world, uri.c_str());
-        LilvState* state = lilv_state_new_from_world(c.world.world, &c.urids.map, node);
-        lilv_node_free(node);
-        CHECK(state != nullptr, "preset %zu has no state", p + 1);
-        if (state == nullptr)
-            continue;
         inst.reported.clear();
-        lilv_state_restore(state, inst.instance, nullptr, nullptr, 0, c.features.list.data());
-        lilv_state_free(state);
+        if (!loadPreset(c, inst, p))
+            continue;
         inst.run(64, {}, l, r);
         const int wrong = c.wrongValues(inst, c.programs[p].values);
         CHECK(wrong == 0, "preset %zu: %d parameters not at the program's values", p + 1, wrong);
@@ -1138,20 +1148,6 @@ std::map<std::string, float> storedValues(Instance& inst)
             values[id] = std::strtof(value.c_str(), nullptr);
     }
     return values;
-}
-
-// Loads a built-in program as a host's preset menu does.
-void loadPreset(Context& c, Instance& inst, size_t program)
-{
-    const std::string uri = std::string(pluginUri) + ":preset" + std::to_string(program + 1);
-    LilvNode* node = lilv_new_uri(c.world.world, uri.c_str());
-    LilvState* state = lilv_state_new_from_world(c.world.world, &c.urids.map, node);
-    lilv_node_free(node);
-    CHECK(state != nullptr, "preset %zu has no state", program + 1);
-    if (state == nullptr)
-        return;
-    lilv_state_restore(state, inst.instance, nullptr, nullptr, 0, c.features.list.data());
-    lilv_state_free(state);
 }
 
 // A project with a program picked from the preset menu and edited after the
