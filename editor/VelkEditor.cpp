@@ -10,7 +10,10 @@ VelkEditor::VelkEditor(VelkProcessor& p)
 {
     fit.room = [this] { return roomOnScreen(); };
     setConstrainer(&fit);
-    setResizable(true, true);
+    // Hosts may resize the editor; the user drags the editor's own corner.
+    setResizable(true, false);
+    corner.setAlwaysOnTop(true);
+    addAndMakeVisible(corner);
     showView(velk.classicView.load());
 }
 
@@ -42,6 +45,8 @@ void VelkEditor::resized()
                         editor->ask(*latest);
             });
 
+    constexpr int cornerSize = 18;
+    corner.setBounds(getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
     if (view == nullptr)
         return;
     view->setBounds(0, 0, view->getWidth(), view->getHeight());
@@ -111,8 +116,7 @@ void VelkEditor::showView(bool classic)
     // setResizeLimits would first squeeze the old size into them, and the
     // host would be asked for that size too, just before the new one.
     const int w = view->getWidth(), h = view->getHeight();
-    fit.setSizeLimits(w / 2, h / 2, w * 2, h * 2);
-    fit.setFixedAspectRatio((double)w / (double)h);
+    fit.setView({w, h});
     const int width = classic ? classicWidth : modernWidth;
     ask({width, h * width / w});
     resized();

@@ -47,6 +47,7 @@ private:
     void ask(juce::Point<int> size);
 
     Velk::ViewFit fit;
+    Velk::FitCorner corner{*this, fit};
     Velk::SizeRequests requests;
     bool asking = false;
     // Views replaced by a switch. They stay alive until the click that asked

@@ -101,13 +101,22 @@ TEST(EditorShell, ResizingKeepsTheRatioWithinHalfAndDouble)
         p.classicView.store(s.classic);
         VelkEditor editor(p);
         const double ratio = (double)s.viewW / s.viewH;
-        auto* corner = editor.getConstrainer();
+        juce::Component* corner = nullptr;
+        for (auto* c : editor.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*>(c) != nullptr)
+                corner = c;
+        ASSERT_NE(corner, nullptr);
         for (const auto wanted : {juce::Rectangle<int>(0, 0, 5000, 5000), juce::Rectangle<int>(0, 0, 10, 10),
                                   juce::Rectangle<int>(0, 0, s.viewW, s.viewH / 2)})
         {
-            corner->resizeStart();
-            corner->setBoundsForComponent(&editor, wanted, false, false, true, true);
-            corner->resizeEnd();
+            // The corner dragged to where the editor's corner would be at `wanted`.
+            const juce::Point<float> down(8.0f, 8.0f);
+            const auto by = (wanted.getBottomRight() - editor.getBounds().getBottomRight()).toFloat();
+            corner->mouseDown(GuiHarness::mouseAt(*corner, down, down));
+            corner->mouseDrag(GuiHarness::mouseAt(*corner, down + by, down,
+                                                  juce::ModifierKeys::leftButtonModifier, 1, true));
+            corner->mouseUp(
+                GuiHarness::mouseAt(*corner, down + by, down, juce::ModifierKeys::noModifiers, 1, true));
             EXPECT_GE(editor.getWidth(), s.viewW / 2);
             EXPECT_LE(editor.getWidth(), s.viewW * 2);
             EXPECT_GE(editor.getHeight(), s.viewH / 2);

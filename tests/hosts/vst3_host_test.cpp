@@ -7,12 +7,14 @@
 // usage: vst3_host_test <fixture folder> <Velk.vst3> <renamed program name>
 //        vst3_host_test --editor <Velk.vst3>   (needs a display)
 #include "PureSine.h"
+#include "x11_pointer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace juce
@@ -381,6 +383,68 @@ void drainMessages()
             juce::Thread::sleep(1);
 }
 
+// Runs the message loop until `done` holds or `ms` have passed; true when it held.
+bool pumpUntil(const std::function<bool()>& done, int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)ms;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(5);
+    }
+    return true;
+}
+
+juce::String sizeOf(const juce::Component& c)
+{
+    return juce::String(c.getWidth()) + " x " + juce::String(c.getHeight());
+}
+
+// A click on the plug-in's window at a point of the host's frame, which the
+// plug-in's view fills.
+void clickAt(juce::Component& frame, juce::Point<int> at)
+{
+    const auto screen = frame.localPointToGlobal(at);
+    check(velkPointerPress(screen.x, screen.y) == 0 && velkPointerRelease(screen.x, screen.y) == 0,
+          "no plug-in window at " + at.toString());
+}
+
+// The view switch buttons ask the host's frame for the new view's default
+// size, and the frame, which offers resizing, takes it; so does a drag of the
+// view's own resize corner, with the corner staying under the pointer.
+void viewSwitchesTest(juce::Component& frame)
+{
+    const auto is = [&frame](int w, int h)
+    { return [&frame, w, h] { return frame.getWidth() == w && frame.getHeight() == h; }; };
+
+    // The modern view's "Original panel" button, drawn at 1120 / 1280.
+    clickAt(frame, {1194 * 1120 / 1280, 30 * 1120 / 1280});
+    check(pumpUntil(is(780, 375), 5000),
+          "after a switch to the classic view the host's frame is " + sizeOf(frame));
+
+    // The view's corner dragged out by (100, 48), the classic view's ratio.
+    const juce::Point<int> corner(frame.getWidth() - 4, frame.getHeight() - 4), by(100, 48);
+    const auto start = frame.localPointToGlobal(corner), end = start + by;
+    check(velkPointerPress(start.x, start.y) == 0, "no resize corner");
+    for (int step = 1; step <= 4; ++step)
+    {
+        const auto at = start + by * step / 4;
+        check(velkPointerDrag(at.x, at.y) == 0, "the drag was not sent");
+        pumpFor(50);
+    }
+    check(velkPointerRelease(end.x, end.y) == 0, "the drag's release was not sent");
+    check(pumpUntil(is(880, 423), 5000),
+          "after a corner drag of 100 x 48 the host's frame is " + sizeOf(frame));
+
+    // The classic view's modern-view button, wherever the frame's size puts it.
+    clickAt(frame, {728 * frame.getWidth() / 780, 363 * frame.getHeight() / 375});
+    check(pumpUntil(is(1120, 777), 5000),
+          "after a switch to the modern view the host's frame is " + sizeOf(frame));
+    velkPointerClose();
+}
+
 // The plug-in's own editor through its VST3 view, in a window of a host's: it
 // attaches at its default size (the modern view's), follows a resize, and goes
 // before the instance without leaving anything behind.
@@ -409,6 +473,7 @@ int editorTest(const juce::String& modulePath)
               "the editor opened at " + juce::String(editor->getWidth()) + " x " +
                   juce::String(editor->getHeight()));
         check(instance->getActiveEditor() == editor.get(), "the instance lost its editor");
+        viewSwitchesTest(*editor);
 
         // Twice the default size, as a host's resize at the view's own ratio.
         editor->setSize(2240, 1554);

@@ -1,0 +1,109 @@
+/* The left mouse button as the X server reports it, for a plug-in's window in
+   a host test: the host's process cannot reach the plug-in's components, only
+   its window. Events go to the deepest window under the screen point, the one
+   the pointer would be over; a drag's motion goes to the window that took the
+   press, as the server's implicit grab does. Returns 0 when sent. */
+#include "x11_pointer.h"
+
+#include <X11/Xlib.h>
+
+#include <string.h>
+
+static Display* display = NULL;
+static Window pressed = 0;
+static Time clock = 1;
+
+static Window windowAt(int x, int y, int* localX, int* localY)
+{
+    const Window root = DefaultRootWindow(display);
+    Window w = root, child = 0;
+    *localX = x;
+    *localY = y;
+    while (XTranslateCoordinates(display, root, w, x, y, localX, localY, &child) && child != 0)
+        w = child;
+    return w == root ? 0 : w;
+}
+
+static int send(int type, Window w, int x, int y, int localX, int localY, unsigned int state)
+{
+    XEvent event;
+    memset(&event, 0, sizeof(event));
+    if (type == MotionNotify)
+    {
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = display;
+        event.xmotion.window = w;
+        event.xmotion.root = DefaultRootWindow(display);
+        event.xmotion.time = clock++;
+        event.xmotion.x = localX;
+        event.xmotion.y = localY;
+        event.xmotion.x_root = x;
+        event.xmotion.y_root = y;
+        event.xmotion.state = state;
+        event.xmotion.same_screen = True;
+    }
+    else
+    {
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = w;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.time = clock++;
+        event.xbutton.x = localX;
+        event.xbutton.y = localY;
+        event.xbutton.x_root = x;
+        event.xbutton.y_root = y;
+        event.xbutton.state = state;
+        event.xbutton.button = Button1;
+        event.xbutton.same_screen = True;
+    }
+    const long mask = type == ButtonPress     ? ButtonPressMask
+                      : type == ButtonRelease ? ButtonReleaseMask
+                                              : PointerMotionMask | Button1MotionMask;
+    const Status sent = XSendEvent(display, w, False, mask, &event);
+    XFlush(display);
+    return sent != 0 ? 0 : 1;
+}
+
+int velkPointerPress(int x, int y)
+{
+    int localX, localY;
+    if (display == NULL)
+        display = XOpenDisplay(NULL);
+    if (display == NULL)
+        return 1;
+    pressed = windowAt(x, y, &localX, &localY);
+    if (pressed == 0)
+        return 1;
+    return send(ButtonPress, pressed, x, y, localX, localY, 0);
+}
+
+static int toPressed(int type, int x, int y)
+{
+    Window child;
+    int localX, localY;
+    if (display == NULL || pressed == 0 ||
+        !XTranslateCoordinates(display, DefaultRootWindow(display), pressed, x, y, &localX, &localY, &child))
+        return 1;
+    return send(type, pressed, x, y, localX, localY, Button1Mask);
+}
+
+int velkPointerDrag(int x, int y)
+{
+    return toPressed(MotionNotify, x, y);
+}
+
+int velkPointerRelease(int x, int y)
+{
+    const int result = toPressed(ButtonRelease, x, y);
+    pressed = 0;
+    return result;
+}
+
+void velkPointerClose(void)
+{
+    if (display != NULL)
+        XCloseDisplay(display);
+    display = NULL;
+    pressed = 0;
+}
