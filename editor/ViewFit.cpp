@@ -1,6 +1,7 @@
 #include "editor/ViewFit.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Velk
 {
@@ -36,7 +37,10 @@ void ViewFit::checkBounds(juce::Rectangle<int>& bounds, const juce::Rectangle<in
     // one on the window's behalf, with bounds of the window's own.
     const bool stretching = stretchingTop || stretchingLeft || stretchingBottom || stretchingRight;
     const bool fromWindow = previous != editor.getBounds();
-    const bool user = fromWindow || cornerStep;
+    // The corner's step is the first call; what its new size sets off (a
+    // host answering at once) comes from outside.
+    const bool step = std::exchange(cornerStep, false);
+    const bool user = fromWindow || step;
     if (user && stretching && view.x > 0 && view.y > 0 && !previous.isEmpty())
     {
         drag(bounds, previous, stretchingTop, stretchingLeft, stretchingBottom, stretchingRight);

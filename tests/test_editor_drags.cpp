@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 struct Zone
@@ -106,6 +108,23 @@ void expectFollows(const Start& s, juce::Rectangle<int> start, const Zone& z, ju
         EXPECT_LE(std::abs(dy), 1) << got.toString() << " for " << target.toString();
 }
 
+// A host that answers each new size of the editor at once with that size,
+// through the constrainer, as the framework's LV2 wrapper does.
+struct EchoingHost : juce::ComponentListener
+{
+    explicit EchoingHost(juce::AudioProcessorEditor& e) : editor(e) { editor.addComponentListener(this); }
+    ~EchoingHost() override { editor.removeComponentListener(this); }
+    void componentMovedOrResized(juce::Component&, bool, bool wasResized) override
+    {
+        if (!wasResized || answering)
+            return;
+        const juce::ScopedValueSetter<bool> scope(answering, true);
+        editor.setBoundsConstrained(editor.getBounds());
+    }
+    juce::AudioProcessorEditor& editor;
+    bool answering = false;
+};
+
 // The editor's resize corner, as the mouse reaches it.
 juce::Component* cornerOf(VelkEditor& editor)
 {
@@ -147,25 +166,29 @@ TEST(EditorDrags, TheEditorsCornerFollowsThePointerFromAnySize)
 {
     for (const auto& s : starts)
         for (const auto by : drags)
-        {
-            SCOPED_TRACE(juce::String(s.classic ? "classic " : "modern ") + s.size.toString() + " by " +
-                         by.toString());
-            VelkProcessor p;
-            p.classicView.store(s.classic);
-            VelkEditor editor(p);
-            editor.setBounds(0, 0, s.size.x, s.size.y); // as a host leaves it
-            ASSERT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 0, s.size.x, s.size.y));
-            auto* corner = cornerOf(editor);
-            ASSERT_NE(corner, nullptr);
-            const juce::Point<float> down(8.0f, 8.0f);
-            corner->mouseDown(GuiHarness::mouseAt(*corner, down, down));
-            for (int step = 1; step <= 4; ++step)
-                corner->mouseDrag(GuiHarness::mouseAt(*corner, down + (by * step / 4).toFloat(), down,
-                                                      juce::ModifierKeys::leftButtonModifier, 1, true));
-            corner->mouseUp(GuiHarness::mouseAt(*corner, down + by.toFloat(), down,
-                                                juce::ModifierKeys::noModifiers, 1, true));
-            expectFollows(s, {0, 0, s.size.x, s.size.y}, zones[0], by, editor.getBounds());
-        }
+            for (const bool echo : {false, true})
+            {
+                SCOPED_TRACE(juce::String(s.classic ? "classic " : "modern ") + s.size.toString() + " by " +
+                             by.toString() + (echo ? " answered" : ""));
+                VelkProcessor p;
+                p.classicView.store(s.classic);
+                VelkEditor editor(p);
+                std::optional<EchoingHost> host;
+                if (echo)
+                    host.emplace(editor);
+                editor.setBounds(0, 0, s.size.x, s.size.y); // as a host leaves it
+                ASSERT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 0, s.size.x, s.size.y));
+                auto* corner = cornerOf(editor);
+                ASSERT_NE(corner, nullptr);
+                const juce::Point<float> down(8.0f, 8.0f);
+                corner->mouseDown(GuiHarness::mouseAt(*corner, down, down));
+                for (int step = 1; step <= 4; ++step)
+                    corner->mouseDrag(GuiHarness::mouseAt(*corner, down + (by * step / 4).toFloat(), down,
+                                                          juce::ModifierKeys::leftButtonModifier, 1, true));
+                corner->mouseUp(GuiHarness::mouseAt(*corner, down + by.toFloat(), down,
+                                                    juce::ModifierKeys::noModifiers, 1, true));
+                expectFollows(s, {0, 0, s.size.x, s.size.y}, zones[0], by, editor.getBounds());
+            }
 }
 
 // The drags the user tried, and what they give: no jump to a limit.
