@@ -5,8 +5,10 @@
 // compared against comes from the fixture files of velk_host_fixtures.
 //
 // usage: lv2_host_test <fixture folder> <bundle folder> <renamed program name>
+//        lv2_host_test --ui   (the editor through the LV2 UI; needs a display)
 // LV2_PATH must lead to the bundle (and to the LV2 schemas for the classes).
 #include "PureSine.h"
+#include "x11_pointer.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -21,6 +23,7 @@
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -30,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1242,8 +1247,154 @@ void checkReopen(Context& c)
 }
 } // namespace
 
+// ---------------------------------------------------------------------------
+// The editor through the bundle's UI, in a window of the test's own: a host
+// whose window follows each ui:resize request, as the LV2 UI extension asks.
+
+namespace
+{
+struct UiHost
+{
+    std::vector<std::pair<int, int>> requests; // every ui:resize the UI made
+    unsigned long window = 0;                  // the host's window, which holds the UI's
+};
+
+int recordResize(LV2UI_Feature_Handle handle, int width, int height)
+{
+    auto* host = static_cast<UiHost*>(handle);
+    host->requests.emplace_back(width, height);
+    velkHostResize(host->window, width, height);
+    return 0;
+}
+
+int uiTest()
+{
+    Urids urids;
+    Features features(urids);
+    World world;
+    LilvNode* uri = lilv_new_uri(world.world, pluginUri);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world.world), uri);
+    lilv_node_free(uri);
+    if (plugin == nullptr)
+    {
+        std::fprintf(stderr, "FAIL: no plug-in %s on LV2_PATH\n", pluginUri);
+        return 1;
+    }
+    const auto layout = readPorts(world, plugin);
+    Instance inst(world, plugin, layout, urids, features);
+    LilvUIs* uis = lilv_plugin_get_uis(plugin);
+    const LilvUI* ui = lilv_uis_size(uis) == 1 ? lilv_uis_get(uis, lilv_uis_begin(uis)) : nullptr;
+    CHECK(inst.ok() && ui != nullptr, "no instance or not one UI");
+    if (!inst.ok() || ui == nullptr)
+    {
+        lilv_uis_free(uis);
+        return 1;
+    }
+    char* binary = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), nullptr);
+    char* bundle = lilv_file_uri_parse(lilv_node_as_uri(lilv_ui_get_bundle_uri(ui)), nullptr);
+    const std::string uiUri = lilv_node_as_uri(lilv_ui_get_uri(ui));
+    void* library = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
+    const auto entry =
+        library != nullptr ? (LV2UI_DescriptorFunction)dlsym(library, "lv2ui_descriptor") : nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    for (uint32_t i = 0; entry != nullptr && (descriptor = entry(i)) != nullptr; ++i)
+        if (uiUri == descriptor->URI)
+            break;
+    CHECK(descriptor != nullptr, "no UI descriptor %s in %s", uiUri.c_str(), binary);
+
+    UiHost host;
+    host.window = velkHostWindow(400, 300);
+    CHECK(host.window != 0, "no display");
+    LV2UI_Resize resize{&host, recordResize};
+    const LV2_Feature parentFeature{LV2_UI__parent, (void*)host.window};
+    const LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+    const LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
+    const LV2_Feature accessFeature{"http://lv2plug.in/ns/ext/instance-access",
+                                    lilv_instance_get_handle(inst.instance)};
+    const LV2_Feature* uiFeatures[] = {
+        &features.mapFeature, &features.unmapFeature, &parentFeature, &resizeFeature,
+        &idleFeature,         &accessFeature,         nullptr};
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = descriptor != nullptr && host.window != 0
+                              ? descriptor->instantiate(
+                                    descriptor, pluginUri, bundle,
+                                    [](LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                    nullptr, &widget, uiFeatures)
+                              : nullptr;
+    const auto* idle = handle != nullptr && descriptor->extension_data != nullptr
+                           ? (const LV2UI_Idle_Interface*)descriptor->extension_data(LV2_UI__idleInterface)
+                           : nullptr;
+    CHECK(handle != nullptr && idle != nullptr, "the UI did not open");
+    if (handle != nullptr && idle != nullptr)
+    {
+        const auto editor = (unsigned long)(uintptr_t)widget;
+        // Runs the UI's events until `done` holds, for at most five seconds.
+        const auto until = [&](const std::function<bool()>& done)
+        {
+            for (int i = 0; i < 1000 && !done(); ++i)
+            {
+                idle->idle(handle);
+                usleep(5000);
+            }
+            return done();
+        };
+        const auto shows = [&](int w, int h)
+        {
+            return [&, w, h]
+            {
+                int ew = 0, eh = 0, hw = 0, hh = 0;
+                return !host.requests.empty() && host.requests.back() == std::make_pair(w, h) &&
+                       velkWindowSize(editor, &ew, &eh) == 0 && ew == w && eh == h &&
+                       velkWindowSize(host.window, &hw, &hh) == 0 && hw == w && hh == h;
+            };
+        };
+        const auto last = [&]
+        {
+            return host.requests.empty() ? std::string("none")
+                                         : std::to_string(host.requests.back().first) + " x " +
+                                               std::to_string(host.requests.back().second);
+        };
+        const auto click = [&](int x, int y) {
+            CHECK(velkPointerPress(x, y) == 0 && velkPointerRelease(x, y) == 0, "no UI window at %d, %d", x,
+                  y);
+        };
+
+        CHECK(until(shows(1120, 777)), "the UI opened asking for %s", last().c_str());
+        CHECK(until([&] { return velkWindowViewable(editor) != 0; }), "the UI's window is not shown");
+        // The modern view's "Original panel" button, drawn at 1120 / 1280.
+        click(1194 * 1120 / 1280, 30 * 1120 / 1280);
+        CHECK(until(shows(780, 375)), "after a switch to the classic view the UI asked for %s",
+              last().c_str());
+        // The view's corner dragged out by (100, 48).
+        CHECK(velkPointerPress(776, 371) == 0, "no resize corner");
+        for (int step = 1; step <= 4; ++step)
+        {
+            // Each step asks for a size before the next comes.
+            const auto asked = host.requests.size();
+            CHECK(velkPointerDrag(776 + 25 * step, 371 + 12 * step) == 0, "the drag was not sent");
+            CHECK(until([&] { return host.requests.size() > asked; }), "drag step %d asked nothing", step);
+        }
+        CHECK(velkPointerRelease(876, 419) == 0, "the drag's release was not sent");
+        CHECK(until(shows(880, 423)), "after a corner drag of 100 x 48 the UI asked for %s", last().c_str());
+        click(728 * 880 / 780, 363 * 423 / 375);
+        CHECK(until(shows(1120, 777)), "after a switch to the modern view the UI asked for %s",
+              last().c_str());
+        descriptor->cleanup(handle);
+    }
+    velkHostDestroy(host.window);
+    velkPointerClose();
+    lilv_free(binary);
+    lilv_free(bundle);
+    lilv_uis_free(uis);
+    std::printf("lv2 ui test: %s\n", failures == 0 ? "ok" : "FAILED");
+    return failures == 0 ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--ui")
+        return uiTest();
     if (argc != 4)
     {
         std::fprintf(stderr, "usage: %s <fixture folder> <bundle folder> <renamed program name>\n", argv[0]);

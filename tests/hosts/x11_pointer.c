@@ -1,7 +1,7 @@
 /* The left mouse button as the X server reports it, for a plug-in's window in
    a host test: the host's process cannot reach the plug-in's components, only
-   its window. Events go to the deepest window under the screen point, the one
-   the pointer would be over; a drag's motion goes to the window that took the
+   its window. And a window of the host's own to hold a plug-in's UI. Events go to the deepest window under
+   the screen point, the one the pointer would be over; a drag's motion goes to the window that took the
    press, as the server's implicit grab does. Returns 0 when sent. */
 #include "x11_pointer.h"
 
@@ -65,12 +65,17 @@ static int send(int type, Window w, int x, int y, int localX, int localY, unsign
     return sent != 0 ? 0 : 1;
 }
 
+static int opened(void)
+{
+    if (display == NULL)
+        display = XOpenDisplay(NULL);
+    return display != NULL;
+}
+
 int velkPointerPress(int x, int y)
 {
     int localX, localY;
-    if (display == NULL)
-        display = XOpenDisplay(NULL);
-    if (display == NULL)
+    if (!opened())
         return 1;
     pressed = windowAt(x, y, &localX, &localY);
     if (pressed == 0)
@@ -106,4 +111,52 @@ void velkPointerClose(void)
         XCloseDisplay(display);
     display = NULL;
     pressed = 0;
+}
+
+unsigned long velkHostWindow(int width, int height)
+{
+    Window w;
+    if (!opened())
+        return 0;
+    w = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)width, (unsigned)height, 0,
+                            0, 0);
+    XMapWindow(display, w);
+    XSync(display, False);
+    return (unsigned long)w;
+}
+
+void velkHostResize(unsigned long window, int width, int height)
+{
+    if (display == NULL || window == 0)
+        return;
+    XResizeWindow(display, (Window)window, (unsigned)width, (unsigned)height);
+    XSync(display, False);
+}
+
+int velkWindowSize(unsigned long window, int* width, int* height)
+{
+    Window root;
+    int x, y;
+    unsigned int w, h, border, depth;
+    if (display == NULL || window == 0 ||
+        !XGetGeometry(display, (Window)window, &root, &x, &y, &w, &h, &border, &depth))
+        return 1;
+    *width = (int)w;
+    *height = (int)h;
+    return 0;
+}
+
+void velkHostDestroy(unsigned long window)
+{
+    if (display == NULL || window == 0)
+        return;
+    XDestroyWindow(display, (Window)window);
+    XSync(display, False);
+}
+
+int velkWindowViewable(unsigned long window)
+{
+    XWindowAttributes attributes;
+    return display != NULL && window != 0 && XGetWindowAttributes(display, (Window)window, &attributes) &&
+           attributes.map_state == IsViewable;
 }
