@@ -1253,6 +1253,26 @@ void checkReopen(Context& c)
 
 namespace
 {
+// The bundle's plug-in on LV2_PATH, or none (said on stderr).
+const LilvPlugin* findPlugin(World& world)
+{
+    LilvNode* uri = lilv_new_uri(world.world, pluginUri);
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world.world), uri);
+    lilv_node_free(uri);
+    if (plugin == nullptr)
+        std::fprintf(stderr, "FAIL: no plug-in %s on LV2_PATH\n", pluginUri);
+    return plugin;
+}
+
+// What every run sets up: the URID map, the features and the plug-in.
+struct Setup
+{
+    Urids urids;
+    Features features{urids};
+    World world;
+    const LilvPlugin* plugin = findPlugin(world);
+};
+
 struct UiHost
 {
     std::vector<std::pair<int, int>> requests; // every ui:resize the UI made
@@ -1269,19 +1289,13 @@ int recordResize(LV2UI_Feature_Handle handle, int width, int height)
 
 int uiTest()
 {
-    Urids urids;
-    Features features(urids);
-    World world;
-    LilvNode* uri = lilv_new_uri(world.world, pluginUri);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world.world), uri);
-    lilv_node_free(uri);
-    if (plugin == nullptr)
-    {
-        std::fprintf(stderr, "FAIL: no plug-in %s on LV2_PATH\n", pluginUri);
+    Setup s;
+    if (s.plugin == nullptr)
         return 1;
-    }
-    const auto layout = readPorts(world, plugin);
-    Instance inst(world, plugin, layout, urids, features);
+    const auto plugin = s.plugin;
+    auto& features = s.features;
+    const auto layout = readPorts(s.world, plugin);
+    Instance inst(s.world, plugin, layout, s.urids, features);
     LilvUIs* uis = lilv_plugin_get_uis(plugin);
     const LilvUI* ui = lilv_uis_size(uis) == 1 ? lilv_uis_get(uis, lilv_uis_begin(uis)) : nullptr;
     CHECK(inst.ok() && ui != nullptr, "no instance or not one UI");
@@ -1402,23 +1416,14 @@ int main(int argc, char** argv)
     }
     const std::string fixtures = argv[1], bundle = argv[2], newName = argv[3];
 
-    Urids urids;
-    Features features(urids);
-    World world;
-    LilvNode* uri = lilv_new_uri(world.world, pluginUri);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world.world), uri);
-    lilv_node_free(uri);
-    if (plugin == nullptr)
-    {
-        std::fprintf(stderr, "FAIL: no plug-in %s on LV2_PATH\n", pluginUri);
+    Setup s;
+    if (s.plugin == nullptr)
         return 1;
-    }
-
-    Context c{world,
-              plugin,
-              readPorts(world, plugin),
-              urids,
-              features,
+    Context c{s.world,
+              s.plugin,
+              readPorts(s.world, s.plugin),
+              s.urids,
+              s.features,
               readParams(fixtures),
               readPrograms(fixtures),
               {},

@@ -27,36 +27,29 @@ static Window windowAt(int x, int y, int* localX, int* localY)
 static int send(int type, Window w, int x, int y, int localX, int localY, unsigned int state)
 {
     XEvent event;
+    XButtonEvent b;
     memset(&event, 0, sizeof(event));
+    memset(&b, 0, sizeof(b));
+    b.type = type;
+    b.display = display;
+    b.window = w;
+    b.root = DefaultRootWindow(display);
+    b.time = clock++;
+    b.x = localX;
+    b.y = localY;
+    b.x_root = x;
+    b.y_root = y;
+    b.state = state;
+    b.button = Button1;
+    b.same_screen = True;
     if (type == MotionNotify)
     {
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = display;
-        event.xmotion.window = w;
-        event.xmotion.root = DefaultRootWindow(display);
-        event.xmotion.time = clock++;
-        event.xmotion.x = localX;
-        event.xmotion.y = localY;
-        event.xmotion.x_root = x;
-        event.xmotion.y_root = y;
-        event.xmotion.state = state;
-        event.xmotion.same_screen = True;
+        XMotionEvent m = {MotionNotify, 0,      False, display, w,     b.root,       0,   b.time,
+                          localX,       localY, x,     y,       state, NotifyNormal, True};
+        event.xmotion = m;
     }
     else
-    {
-        event.xbutton.type = type;
-        event.xbutton.display = display;
-        event.xbutton.window = w;
-        event.xbutton.root = DefaultRootWindow(display);
-        event.xbutton.time = clock++;
-        event.xbutton.x = localX;
-        event.xbutton.y = localY;
-        event.xbutton.x_root = x;
-        event.xbutton.y_root = y;
-        event.xbutton.state = state;
-        event.xbutton.button = Button1;
-        event.xbutton.same_screen = True;
-    }
+        event.xbutton = b;
     const long mask = type == ButtonPress     ? ButtonPressMask
                       : type == ButtonRelease ? ButtonReleaseMask
                                               : PointerMotionMask | Button1MotionMask;
