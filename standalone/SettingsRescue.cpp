@@ -9,17 +9,20 @@ Rescue rescueDamagedSettings(juce::PropertiesFile& settings)
     Rescue r;
     r.settings = settings.getFile();
     r.wholeFile = r.settings.existsAsFile() && !settings.isValidFile();
-    r.damaged = r.wholeFile || (settings.containsKey(stateKey) &&
-                                !Velk::isIntactStateString(settings.getValue(stateKey)));
+    // Read as the wrapper reads it: the framework's application properties
+    // fall back on the settings common to all users, on Linux the same file.
+    const auto state = settings.getValue(stateKey);
+    r.damaged = r.wholeFile || (state.isNotEmpty() && !Velk::isIntactStateString(state));
     if (!r.damaged)
         return r;
 
     auto copy = r.settings.getSiblingFile(r.settings.getFileName() + ".damaged");
     if (copy.exists())
         copy = copy.getNonexistentSibling(false);
-    if (r.settings.copyFileTo(copy))
+    if (r.settings.existsAsFile() && r.settings.copyFileTo(copy))
         r.kept = copy;
-    settings.removeValue(stateKey);
+    // An empty state, which the wrapper does not load, hides the fallback's.
+    settings.setValue(stateKey, juce::String());
     return r;
 }
 
