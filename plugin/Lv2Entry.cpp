@@ -295,7 +295,7 @@ const LV2_State_Interface* frameworkState()
 
 // The host's store function, seen through ours: the wrapper ignores what it
 // returns.
-struct Store
+struct SeenStore
 {
     LV2_State_Store_Function store;
     LV2_State_Handle handle;
@@ -304,7 +304,7 @@ struct Store
     static LV2_State_Status forward(LV2_State_Handle self, uint32_t key, const void* value, size_t size,
                                     uint32_t type, uint32_t flags)
     {
-        auto& s = *static_cast<Store*>(self);
+        auto& s = *static_cast<SeenStore*>(self);
         const auto status = s.store(s.handle, key, value, size, type, flags);
         if (status != LV2_STATE_SUCCESS && s.status == LV2_STATE_SUCCESS)
             s.status = status;
@@ -319,8 +319,8 @@ LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_Sta
         return LV2_STATE_ERR_UNKNOWN;
     try
     {
-        Store seen{store, state};
-        const auto status = frameworkState()->save(handle, &Store::forward, &seen, flags, features);
+        SeenStore seen{store, state};
+        const auto status = frameworkState()->save(handle, &SeenStore::forward, &seen, flags, features);
         return seen.status != LV2_STATE_SUCCESS ? seen.status : status;
     }
     catch (const std::exception&)

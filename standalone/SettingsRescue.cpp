@@ -16,9 +16,8 @@ Rescue rescueDamagedSettings(juce::PropertiesFile& settings)
     if (!r.damaged)
         return r;
 
-    auto copy = r.settings.getSiblingFile(r.settings.getFileName() + ".damaged");
-    if (copy.exists())
-        copy = copy.getNonexistentSibling(false);
+    const auto copy =
+        r.settings.getParentDirectory().getNonexistentChildFile(r.settings.getFileName() + ".damaged", "", true);
     if (r.settings.existsAsFile() && r.settings.copyFileTo(copy))
         r.kept = copy;
     // An empty state, which the wrapper does not load, hides the fallback's.

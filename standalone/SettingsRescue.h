@@ -19,10 +19,10 @@ struct Rescue
 };
 
 // When the settings file could not be read, or the state in it is not intact,
-// keeps a copy of the file beside it (Velk.settings.damaged, numbered if that
-// name is taken) and empties the state in the settings, so that the program
-// starts with the default state, keeps the rest and writes a fresh file. An
-// empty state is no damage: the wrapper leaves it.
+// keeps a copy of the file beside it (Velk.settings.damaged, then
+// Velk.settings.damaged(2) and on) and empties the state in the settings, so
+// that the program starts with the default state, keeps the rest and writes a
+// fresh file. An empty state is no damage: the wrapper leaves it.
 Rescue rescueDamagedSettings(juce::PropertiesFile& settings);
 
 // What the user is told about a rescue, once.

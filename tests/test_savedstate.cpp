@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -21,6 +22,13 @@ juce::MemoryBlock randomBytes(size_t size, juce::Random& random)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = (char)random.nextInt(256);
     return bytes;
+}
+
+// The framework's own comparison passes an empty block's null data to memcmp.
+bool sameBytes(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() &&
+           (a.getSize() == 0 || std::memcmp(a.getData(), b.getData(), a.getSize()) == 0);
 }
 
 // The text with its leading count moved by `by`.
@@ -46,7 +54,7 @@ TEST(StateStringCheck, EveryStringTheFrameworkWritesIsAcceptedAndDecodesTheSame)
         EXPECT_TRUE(Velk::isIntactStateString(s.c_str(), s.size() + 1));
         juce::MemoryBlock decoded;
         ASSERT_TRUE(Velk::decodeStateString(s.data(), s.size(), decoded));
-        EXPECT_EQ(decoded, bytes);
+        EXPECT_TRUE(sameBytes(decoded, bytes));
         // Any other count for the same text is damage.
         EXPECT_FALSE(intactText(countMoved(s, 1)));
         if (size > 0)
@@ -233,8 +241,7 @@ TEST(SettingsRescue, ASecondDamagedFileIsKeptUnderANewName)
     juce::PropertiesFile settings(file, settingsOptions());
     const auto rescue = Velk::Standalone::rescueDamagedSettings(settings);
     ASSERT_TRUE(rescue.damaged);
-    EXPECT_NE(rescue.kept, first);
-    EXPECT_EQ(rescue.kept.getParentDirectory(), temp.folder);
+    EXPECT_EQ(rescue.kept, temp.folder.getChildFile("Velk.settings.damaged(2)"));
     EXPECT_EQ(rescue.kept.loadFileAsString(), settingsWith("-1.AAAA"));
     EXPECT_EQ(first.loadFileAsString(), "earlier");
 }
