@@ -47,10 +47,14 @@ expect 0 '' -- "$render" --help
 expect 0 '' -- "$randomise" --help
 [ -e a.wav ] || [ -e a.velkpatch ] && { echo "FAILED: a refused command wrote a file"; failures=$((failures + 1)); }
 
-# Patches that cannot be read, which once rendered program 1 instead.
+# Patches that cannot be read or set nothing, which once rendered program 1 instead.
 echo "a soft pad" >text.velkpatch
 expect 1 '--patch|"missing.velkpatch"|does not exist' -- "$render" --patch missing.velkpatch "${short[@]}" -o a.wav
 expect 1 '--patch|"text.velkpatch"|not a patch file' -- "$render" --patch text.velkpatch "${short[@]}" -o a.wav
+echo '<Velk><PARAM id="nothing" value="1"/></Velk>' >unknown.velkpatch
+echo '<VELK name="Empty"></VELK>' >empty.velkpatch
+expect 1 '--patch|"unknown.velkpatch"|no value' -- "$render" --patch unknown.velkpatch "${short[@]}" -o a.wav
+expect 1 '--patch|"empty.velkpatch"|no value' -- "$render" --patch empty.velkpatch "${short[@]}" -o a.wav
 [ -e a.wav ] && { echo "FAILED: a render of an unreadable patch wrote a file"; failures=$((failures + 1)); }
 
 # Files that cannot be written. sysfs takes no new files, even from root.
