@@ -83,6 +83,9 @@ TEST(ToolArguments, RenderLengthsAreCountedIn64BitsAndFitAWavFile)
     EXPECT_EQ(renderSamples(3600.0, 768000.0), 2764800000LL);
     EXPECT_EQ(renderSamples(1.0 / 3.0, 44100.0), 14700);
     EXPECT_EQ(renderSamples(0.0, 44100.0), 0);
+    EXPECT_EQ(renderSamples(std::numeric_limits<double>::quiet_NaN(), 44100.0), 0);
+    EXPECT_EQ(renderSamples(-1.0, 44100.0), 0);
+    EXPECT_EQ(renderSamples(1e300, 768000.0), std::numeric_limits<juce::int64>::max());
     // The file's sizes: the framework's header and 6 bytes per stereo 24-bit
     // sample, within 32 bits for the longest, not for one sample more.
     EXPECT_LE(96 + 6 * maxWavSamples, 0xFFFFFFFFLL);

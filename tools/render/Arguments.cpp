@@ -6,6 +6,7 @@
 #include "tools/render/WavStream.h"
 
 #include <cmath>
+#include <limits>
 
 namespace VelkTools
 {
@@ -16,7 +17,11 @@ constexpr double longest = 3600.0; // seconds of notes and tail together
 
 juce::int64 renderSamples(double seconds, double rate)
 {
-    return (juce::int64)std::ceil(seconds * rate);
+    // Held in range before the cast: lengths are checked only after counting.
+    const double samples = std::ceil(seconds * rate);
+    if (!(samples > 0.0))
+        return 0;
+    return samples < 9.0e18 ? (juce::int64)samples : std::numeric_limits<juce::int64>::max();
 }
 
 juce::String lengthRefusal(const juce::String& what, double seconds, double rate)

@@ -14,7 +14,8 @@ struct RenderArguments
     juce::String notes = "held", patchPath, midiPath, outPath;
 };
 
-// The samples a render of `seconds` (notes and tail) makes at `rate`.
+// The samples a render of `seconds` (notes and tail) makes at `rate`: 0 for
+// none or no number, the largest count for one past any count.
 juce::int64 renderSamples(double seconds, double rate);
 
 // Why a render of `seconds` at `rate` cannot be written, naming `what`, or
