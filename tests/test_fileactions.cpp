@@ -85,6 +85,13 @@ juce::File patchFile(const juce::File& folder)
     return f;
 }
 
+juce::File settingNothing(const juce::File& folder)
+{
+    const auto f = folder.getChildFile("Empty.velkpatch");
+    f.replaceWithText("<VELK name=\"Empty\"></VELK>");
+    return f;
+}
+
 juce::File warm(const juce::File& folder)
 {
     return folder.getChildFile("Warm 1.5");
@@ -190,6 +197,15 @@ TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
          0},
         {"load patch", Kind::loadPatch, patchFile, yes, kept, loadedPatch, {}, {"Some.velkpatch"}, 0},
         {"load patch, view gone", Kind::loadPatch, patchFile, yes, gone, builtIn, {}, {"Some.velkpatch"}, 0},
+        {"load patch, setting nothing",
+         Kind::loadPatch,
+         settingNothing,
+         yes,
+         kept,
+         builtIn,
+         {"\"Empty.velkpatch\" is not a patch file: It holds no value of any of Velk's parameters."},
+         {"Empty.velkpatch"},
+         0},
         {"save bank cancelled", Kind::saveBank, none, yes, kept, builtIn, {}, {}, 0},
         {"save bank Warm 1.5", Kind::saveBank, warm, yes, kept, builtIn, {}, {"Warm 1.5.fxb"}, 0},
         {"Warm 1.5, replacing", Kind::saveBank, warmBesideOld, yes, kept, builtIn, {}, {"Warm 1.5.fxb"}, 1},
