@@ -25,7 +25,6 @@ void usage()
               "  --midi FILE        a Standard MIDI File instead of a note script\n"
               "  --seconds S        how long the notes sound (default 2)\n"
               "  --tail S           extra seconds after the notes (default 1)\n"
-
               "  --rate HZ          sample rate (default 44100)\n"
               "  --block N          block size (default 512)\n"
               "  -o FILE            the WAV file to write (24 bit)\n"
