@@ -226,21 +226,22 @@ void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool start
     const int d1 = data[1] & 0x7F;
     const int d2 = data[2] & 0x7F;
 
-    if (status == 0x90 && d2 != 0)
+    const int released = Velk::releaseKey(data, (size_t)numBytes);
+    if (status == 0x90 && released < 0)
     {
         if (startNotes)
             startNote(d1);
     }
-    else if (status == 0x80 || status == 0x90)
-    {
-        for (auto& v : voices)
-            if (v.active && v.held && v.note == d1)
-                v.release();
-    }
-    else if (status == 0xB0 && (d1 == 123 || d1 == 120))
+    else if (released >= Velk::releaseAllSound)
     {
         for (auto& v : voices)
             if (v.active)
+                v.release();
+    }
+    else if (released >= 0)
+    {
+        for (auto& v : voices)
+            if (v.active && v.held && v.note == released)
                 v.release();
     }
     else if (status == 0xE0)
