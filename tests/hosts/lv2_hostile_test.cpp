@@ -679,6 +679,20 @@ float levelAfter(Plugin& p, double seconds)
     return last;
 }
 
+// Runs a cycle of `in`, which allocates nothing; after `seconds` there is
+// silence where `releases`, else the level is kept in `held`.
+void runThenListen(Plugin& p, const Sequence& in, double seconds, bool releases, float& held)
+{
+    EXPECT_EQ(p.run(512, in).allocations, 0);
+    const float level = levelAfter(p, seconds);
+    if (releases)
+    {
+        EXPECT_LT(level, 1e-4f);
+    }
+    else
+        held = level;
+}
+
 TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
 {
     struct Case
@@ -704,14 +718,7 @@ TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
         for (int k = 0; k < 5000; ++k)
             in.midi(k / 100, c.flood);
         in.midi(100, c.release);
-        EXPECT_EQ(p.run(512, in).allocations, 0);
-        const float level = levelAfter(p, 10.0);
-        if (c.released)
-        {
-            EXPECT_LT(level, 1e-4f);
-        }
-        else
-            held = level;
+        runThenListen(p, in, 10.0, c.released, held);
     }
     EXPECT_GT(held, audible) << "the held note must still sound, or the released ones show nothing";
 }
@@ -776,14 +783,7 @@ TEST(Lv2HostilePanic, EveryReleaseOfAPanicReachesTheVoices)
             const int note = c.noteByNote ? k / 16 : k % 128, channel = c.noteByNote ? k % 16 : k / 128;
             panic.midi(k / 4, bytesOf({(uint8_t)(c.status | channel), (uint8_t)note, 0}));
         }
-        EXPECT_EQ(p.run(512, panic).allocations, 0);
-        const float level = levelAfter(p, 5.0);
-        if (c.panic)
-        {
-            EXPECT_LT(level, 1e-4f);
-        }
-        else
-            held = level;
+        runThenListen(p, panic, 5.0, c.panic, held);
     }
     EXPECT_GT(held, audible) << "the chord must sound without a panic, or the panics show nothing";
 }
