@@ -701,11 +701,14 @@ TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
         std::vector<uint8_t> flood;
         std::vector<uint8_t> release;
         bool released;
+        bool struckAgain = false; // released and struck again before the flood
     };
     const Case cases[] = {
         {"controllers, then a note-off", {0xB0, 1, 64}, {0x80, 60, 0}, true},
         {"pitch bends, then a note-on of velocity 0", {0xE0, 0, 64}, {0x90, 60, 0}, true},
         {"controllers, then all notes off", {0xB0, 1, 64}, {0xB0, 123, 0}, true},
+        {"the note struck again, controllers, then a note-off", {0xB0, 1, 64}, {0x81, 60, 0}, true, true},
+        {"the note struck again, controllers, then all sound off", {0xB0, 1, 64}, {0xB0, 120, 0}, true, true},
         {"controllers, and no release", {0xB0, 1, 64}, {0xB0, 1, 64}, false},
     };
     float held = 0;
@@ -715,6 +718,8 @@ TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
         Plugin p(48000, BlockLength::ofInt(512), 1 << 20);
         p.run(512, Sequence().midi(0, bytesOf({0x90, 60, 100})));
         Sequence in;
+        if (c.struckAgain)
+            in.midi(0, bytesOf({0x80, 60, 0})).midi(0, bytesOf({0x90, 60, 100}));
         for (int k = 0; k < 5000; ++k)
             in.midi(k / 100, c.flood);
         in.midi(100, c.release);
