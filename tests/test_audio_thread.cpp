@@ -5,6 +5,7 @@
 #include "AudioChecks.h"
 #include "GuiHarness.h"
 #include "core/PluginProcessor.h"
+#include "editor/ParameterLink.h"
 #include "editor/VelkEditor.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +106,51 @@ TEST(AudioThread, AnnouncementsWithTheEditorOpenAllocateNothing)
             p.removeListener(&host);
             GuiHarness::pump();
         }
+}
+
+// A control's link passes on a change made on the message thread at once, and
+// one made on another thread (host automation, the announcements) only when
+// the message thread's timer comes by, with the value then current.
+TEST(AudioThread, ControlsFollowChangesFromEveryThread)
+{
+    VelkProcessor p;
+    auto* parameter = p.rowParameters[ids()[Role::volume]];
+    std::vector<float> seen;
+    Velk::ParameterLink link(*parameter, [&seen](float plain) { seen.push_back(plain); });
+
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(3.0f));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FLOAT_EQ(seen.back(), 3.0f);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } elsewhere[] = {
+        {"host automation", [&] { parameter->setValueNotifyingHost(parameter->convertTo0to1(6.0f)); }},
+        {"an announcement", [&] { p.announceParameters(ids()[Role::volume]); }},
+    };
+    for (const auto& e : elsewhere)
+    {
+        SCOPED_TRACE(e.what);
+        seen.clear();
+        EXPECT_EQ(heapOperationsOnAnotherThread(e.change), 0);
+        EXPECT_TRUE(seen.empty()) << "nothing is called back off the message thread";
+        Velk::ParameterLink::passOnMarked();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FLOAT_EQ(seen.back(), 6.0f);
+        Velk::ParameterLink::passOnMarked();
+        EXPECT_EQ(seen.size(), 1u) << "once";
+    }
+
+    // The timer does the same by itself; bounded only so that a failure ends.
+    seen.clear();
+    heapOperationsOnAnotherThread([&] { parameter->setValueNotifyingHost(parameter->convertTo0to1(2.0f)); });
+    for (int i = 0; i < 500 && seen.empty(); ++i)
+    {
+        GuiHarness::pump();
+        juce::Thread::sleep(10);
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FLOAT_EQ(seen.back(), 2.0f);
 }
