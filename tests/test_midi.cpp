@@ -400,8 +400,14 @@ void hostEventsFor(const std::string& host, juce::MidiBuffer& m)
             m.addEvent(juce::MidiMessage::noteOff(1, note), 0);
 }
 
+// Plays the actions on a sine patch, preparing the processor first.
 void playKeys(VelkProcessor& p, const std::vector<KeyAction>& actions)
 {
+    if (!p.prepared)
+    {
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        AudioChecks::sinePatch(p, 5.0f);
+    }
     p.keyboardQueue.clock = keyboardClock;
     juce::AudioBuffer<float> audio(2, preparedBlock);
     for (const auto& a : actions)
@@ -493,8 +499,6 @@ TEST(KeyboardMidi, ExpiredReleasesKeepTheirPlaceBeforeNewerPresses)
     {
         SCOPED_TRACE(c.what);
         VelkProcessor p;
-        AudioChecks::prepare(p, 44100.0, preparedBlock);
-        AudioChecks::sinePatch(p, 5.0f);
         playKeys(p, c.actions);
         EXPECT_EQ(heldNotes(p), c.held);
     }
@@ -523,8 +527,6 @@ TEST(KeyboardMidi, AKeyPressedJustBeforeAHostPanicIsReleasedWhenLetGo)
     {
         SCOPED_TRACE(c.what);
         VelkProcessor p;
-        AudioChecks::prepare(p, 44100.0, preparedBlock);
-        AudioChecks::sinePatch(p, 5.0f);
         playKeys(p, c.before);
         EXPECT_EQ(heldNotes(p), std::vector<int>{60}) << "the press lands after the host's release";
 
