@@ -32,13 +32,12 @@ ArtControl::ArtControl(VelkProcessor& p, const Velk::ControlDef& row)
     if (row.param >= 0)
     {
         parameter = processor->parameters.getParameter(Velk::paramDef(row.param).id);
-        attachment = std::make_unique<Velk::ParameterLink>(*parameter,
-                                                           [this](float)
-                                                           {
-                                                               setTooltip(parameter->getName(64) + ": " +
-                                                                          parameter->getCurrentValueAsText());
-                                                               repaint();
-                                                           });
+        auto shown = [this](float)
+        {
+            setTooltip(parameter->getName(64) + ": " + parameter->getCurrentValueAsText());
+            repaint();
+        };
+        attachment = std::make_unique<Velk::ParameterLink>(*parameter, shown);
         attachment->sendInitialUpdate();
     }
     setInterceptsMouseClicks(!is(kind, "scope"), false);
