@@ -97,8 +97,7 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     // picked just before it) and hand those to the host with this block; the
     // restored ones go after them.
     if (restoreUnplayed.load() && restoreUnplayed.exchange(false))
-        for (auto* parameter : getParameters())
-            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+        announceParameters();
 
     // Nothing to render into before the first preparation.
     if (!prepared)
@@ -182,6 +181,11 @@ void VelkProcessor::mergeMidi(const juce::MidiBuffer& hostEvents, int n)
     // came to rest. The cap bounds the work, not what was played. One before
     // the block's start acts at its start.
     blockMidi.clear();
+    // The keyboard's queue waits through a block of 0 samples, which has no
+    // position to put its events at. Its releases that waited too long go
+    // ahead of the host's events, which are newer.
+    if (n > 0)
+        keyboardQueue.takeWaiting(blockMidi);
     int kept = 0;
     bool released[Velk::numReleaseKeys] = {};
     const juce::uint8* lastBend = nullptr;
@@ -212,10 +216,7 @@ void VelkProcessor::mergeMidi(const juce::MidiBuffer& hostEvents, int n)
     if (lastBend != nullptr)
         blockMidi.addEvent(lastBend, 3, lastBendPosition);
 
-    // The keyboard's queue waits through a block of 0 samples, which has no
-    // position to put its events at.
-    if (n > 0)
-        keyboardQueue.merge(blockMidi, n);
+    keyboardQueue.addWaiting(hostEvents, blockMidi, n);
 }
 
 void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool startNotes)

@@ -99,7 +99,9 @@ public:
     bool anyVoiceActive() const { return anyVoiceSounding.load(); }
 
     // Tells the framework's listeners a row's current value again (every row
-    // for -1), for hosts that learn values only from them (LV2).
+    // for -1), for hosts that learn values only from them (LV2). Any thread:
+    // the editor's controls only mark themselves from the audio thread
+    // (editor/ParameterLink.h), so that nothing allocates there.
     void announceParameters(int row = -1);
     // The processor constructed last on the calling thread, or null, and
     // forgets it: the LV2 entry point finds the instance the framework's
@@ -113,6 +115,7 @@ public:
     std::atomic<bool> classicView{false};
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* rawValues[Velk::numParams] = {};
+    juce::RangedAudioParameter* rowParameters[Velk::numParams] = {};
     Velk::Bank bank;
     // Held while the bank is replaced or its names change, and while they are
     // read: a host may restore a state on its own thread while the editor's

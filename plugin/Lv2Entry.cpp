@@ -13,10 +13,10 @@
 //  - gives the wrapper an output buffer of its own while the host's output
 //    port is unconnected, where the wrapper's run would write through null;
 //  - has the processor announce its values (which the wrapper sends as
-//    patch:Set on its next run) after instantiation, after each state restore
-//    and for a cycle's patch:Get messages, each row at most once a cycle: the
-//    wrapper sends a value only when it changes, so a host would otherwise
-//    see none;
+//    patch:Set on its next run) after instantiation and for a cycle's
+//    patch:Get messages, each row at most once a cycle: the wrapper sends a
+//    value only when it changes, so a host would otherwise see none (after a
+//    state restore the processor's first block announces them);
 //  - reads and checks a restored state itself before the framework decodes
 //    it (StateStringCheck), reports a store that failed, and keeps what
 //    the framework throws while it saves or restores from the host.
@@ -213,8 +213,8 @@ void answer(Instance& in, const Velk::Lv2::Requests& requests)
     if (requests.none())
         return;
     for (size_t row = 0; row < in.parameters.size(); ++row)
-        if (auto* p = in.parameters[row]; p != nullptr && requests[row])
-            p->sendValueChangedMessageToListeners(p->getValue());
+        if (requests[row])
+            in.processor->announceParameters((int)row);
 }
 
 // Appends the events of one piece's output to the host's, re-timed from the
@@ -393,10 +393,7 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
         return LV2_STATE_ERR_UNKNOWN;
     try
     {
-        const auto status = restoreChecked(*in, retrieve, state);
-        if (status == LV2_STATE_SUCCESS)
-            in->processor->announceParameters();
-        return status;
+        return restoreChecked(*in, retrieve, state);
     }
     catch (const std::exception&)
     {
