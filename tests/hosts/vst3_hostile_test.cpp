@@ -1,0 +1,690 @@
+// A hostile VST3 host: loads the module, makes the component and the
+// controller through its factory, connects them and drives them with
+// streams, process data, events and parameter changes filled by hand in
+// buffers of exactly the size they claim, so that a sanitizer sees any read
+// or write past them. Damaged states must be refused with nothing changed,
+// odd block lengths rendered or refused, bad indices and text answered with
+// an error, and a note must still sound. Only the SDK's headers are used.
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/base/funknown.cpp>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstattributes.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Steinberg
+{
+DEF_CLASS_IID(IPluginBase)
+DEF_CLASS_IID(IPluginFactory)
+DEF_CLASS_IID(IPluginFactory2)
+DEF_CLASS_IID(IPluginFactory3)
+DEF_CLASS_IID(IBStream)
+DEF_CLASS_IID(ISizeableStream)
+namespace Vst
+{
+DEF_CLASS_IID(IComponent)
+DEF_CLASS_IID(IAudioProcessor)
+DEF_CLASS_IID(IEditController)
+DEF_CLASS_IID(IConnectionPoint)
+DEF_CLASS_IID(IMidiMapping)
+DEF_CLASS_IID(IEventList)
+DEF_CLASS_IID(IParamValueQueue)
+DEF_CLASS_IID(IParameterChanges)
+DEF_CLASS_IID(IMessage)
+DEF_CLASS_IID(IAttributeList)
+} // namespace Vst
+} // namespace Steinberg
+
+namespace
+{
+using namespace Steinberg;
+
+constexpr int32 maxBlock = 512;
+constexpr double rate = 48000.0;
+// The framework's trailer: "JUCEPrivateData" and, before it, its size.
+constexpr size_t idSize = 15, tailSize = idSize + 8;
+
+// Interfaces whose objects live on the test's stack: counting is moot.
+#define VELK_TEST_UNKNOWN(Interface)                                                                              \
+    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override                                   \
+    {                                                                                                          \
+        if (FUnknownPrivate::iidEqual(asked, FUnknown::iid) || FUnknownPrivate::iidEqual(asked, Interface::iid)) \
+        {                                                                                                      \
+            *obj = this;                                                                                       \
+            return kResultOk;                                                                                  \
+        }                                                                                                      \
+        *obj = nullptr;                                                                                        \
+        return kNoInterface;                                                                                   \
+    }                                                                                                          \
+    uint32 PLUGIN_API addRef() override { return 1; }                                                          \
+    uint32 PLUGIN_API release() override { return 1; }
+
+class Stream final : public IBStream, public ISizeableStream
+{
+public:
+    Stream() = default;
+    explicit Stream(std::vector<uint8_t> data) : bytes(std::move(data)) {}
+
+    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override
+    {
+        *obj = nullptr;
+        if (FUnknownPrivate::iidEqual(asked, FUnknown::iid) || FUnknownPrivate::iidEqual(asked, IBStream::iid))
+            *obj = static_cast<IBStream*>(this);
+        else if (FUnknownPrivate::iidEqual(asked, ISizeableStream::iid))
+            *obj = static_cast<ISizeableStream*>(this);
+        return *obj != nullptr ? kResultOk : kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API read(void* buffer, int32 n, int32* got) override
+    {
+        const auto count = (size_t)std::clamp<int64>(n, 0, (int64)(bytes.size() - at));
+        if (count > 0)
+            std::memcpy(buffer, bytes.data() + at, count);
+        at += count;
+        if (got != nullptr)
+            *got = (int32)count;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API write(void* buffer, int32 n, int32* written) override
+    {
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), p, p + n);
+        at = bytes.size();
+        if (written != nullptr)
+            *written = n;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64)at : (int64)bytes.size();
+        if (base + pos < 0 || base + pos > (int64)bytes.size())
+            return kResultFalse;
+        at = (size_t)(base + pos);
+        if (result != nullptr)
+            *result = (int64)at;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        *pos = (int64)at;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API getStreamSize(int64& size) override
+    {
+        size = (int64)bytes.size();
+        return kResultTrue;
+    }
+    tresult PLUGIN_API setStreamSize(int64) override { return kResultFalse; }
+
+    std::vector<uint8_t> bytes;
+
+private:
+    size_t at = 0;
+};
+
+class Events final : public Vst::IEventList
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IEventList)
+    int32 PLUGIN_API getEventCount() override { return (int32)list.size(); }
+    tresult PLUGIN_API getEvent(int32 i, Vst::Event& e) override
+    {
+        if (i < 0 || i >= (int32)list.size())
+            return kResultFalse;
+        e = list[(size_t)i];
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
+
+    void note(bool on, int16 pitch, int32 offset, float velocity = 1.0f)
+    {
+        Vst::Event e{};
+        e.sampleOffset = offset;
+        if (on)
+        {
+            e.type = Vst::Event::kNoteOnEvent;
+            e.noteOn = {0, pitch, 0.0f, velocity, 0, -1};
+        }
+        else
+        {
+            e.type = Vst::Event::kNoteOffEvent;
+            e.noteOff = {0, pitch, velocity, -1, 0.0f};
+        }
+        list.push_back(e);
+    }
+
+    std::vector<Vst::Event> list;
+};
+
+class Queue final : public Vst::IParamValueQueue
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IParamValueQueue)
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return (int32)points.size(); }
+    tresult PLUGIN_API getPoint(int32 i, int32& offset, Vst::ParamValue& value) override
+    {
+        if (i < 0 || i >= (int32)points.size())
+            return kResultFalse;
+        offset = points[(size_t)i].first;
+        value = points[(size_t)i].second;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API addPoint(int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+
+    Vst::ParamID id = 0;
+    std::vector<std::pair<int32, double>> points;
+};
+
+class Changes final : public Vst::IParameterChanges
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IParameterChanges)
+    int32 PLUGIN_API getParameterCount() override { return (int32)queues.size(); }
+    Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 i) override
+    {
+        return i >= 0 && i < (int32)queues.size() ? &queues[(size_t)i] : nullptr;
+    }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
+
+    void set(Vst::ParamID id, int32 offset, double value)
+    {
+        queues.emplace_back();
+        queues.back().id = id;
+        queues.back().points.push_back({offset, value});
+    }
+
+    std::vector<Queue> queues;
+};
+
+class Attributes final : public Vst::IAttributeList
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IAttributeList)
+    tresult PLUGIN_API setInt(AttrID, int64) override { return kResultFalse; }
+    tresult PLUGIN_API getInt(AttrID id, int64& v) override
+    {
+        if (std::strcmp(id, key.c_str()) != 0)
+            return kResultFalse;
+        v = value;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API setFloat(AttrID, double) override { return kResultFalse; }
+    tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
+    tresult PLUGIN_API setString(AttrID, const Vst::TChar*) override { return kResultFalse; }
+    tresult PLUGIN_API getString(AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
+
+    std::string key;
+    int64 value = 0;
+};
+
+class Message final : public Vst::IMessage
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IMessage)
+    FIDString PLUGIN_API getMessageID() override { return id; }
+    void PLUGIN_API setMessageID(FIDString) override {}
+    Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
+
+    FIDString id = nullptr;
+    Vst::IAttributeList* attributes = nullptr;
+};
+
+template <typename I> I* as(FUnknown* object)
+{
+    void* p = nullptr;
+    if (object->queryInterface(I::iid, &p) != kResultOk)
+        return nullptr;
+    return static_cast<I*>(p);
+}
+
+struct Rendered
+{
+    tresult result = kResultFalse;
+    std::vector<float> left, right;
+
+    float peak(size_t from = 0, size_t to = SIZE_MAX) const
+    {
+        float p = 0.0f;
+        for (size_t i = from; i < std::min(to, left.size()); ++i)
+            p = std::max({p, std::abs(left[i]), std::abs(right[i])});
+        return p;
+    }
+    bool finite() const
+    {
+        return std::all_of(left.begin(), left.end(), [](float v) { return std::isfinite(v); }) &&
+               std::all_of(right.begin(), right.end(), [](float v) { return std::isfinite(v); });
+    }
+};
+
+// One instance: the module, its factory, a connected component and controller.
+class Instance
+{
+public:
+    explicit Instance(bool connectThem = true)
+    {
+        static void* module = []
+        {
+            void* m = dlopen(VELK_VST3_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+            if (m != nullptr)
+                if (auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(m, "ModuleEntry")))
+                    entry(m);
+            return m;
+        }();
+        if (module == nullptr)
+            return;
+        // The framework's own factory instead, to see what the checks catch.
+        const char* symbol = std::getenv("VELK_VST3_FACTORY");
+        auto get = reinterpret_cast<IPluginFactory* (*)()>(dlsym(module, symbol ? symbol : "GetPluginFactory"));
+        factory = get != nullptr ? get() : nullptr;
+        if (factory == nullptr)
+            return;
+        for (int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            PClassInfo info{};
+            factory->getClassInfo(i, &info);
+            void* made = nullptr;
+            if (std::strcmp(info.category, kVstAudioEffectClass) == 0 &&
+                factory->createInstance(info.cid, Vst::IComponent::iid, &made) == kResultOk)
+                component = static_cast<Vst::IComponent*>(made);
+            else if (std::strcmp(info.category, kVstComponentControllerClass) == 0 &&
+                     factory->createInstance(info.cid, Vst::IEditController::iid, &made) == kResultOk)
+                controller = static_cast<Vst::IEditController*>(made);
+        }
+        if (component == nullptr || controller == nullptr)
+            return;
+        component->initialize(nullptr);
+        controller->initialize(nullptr);
+        processor = as<Vst::IAudioProcessor>(component);
+        componentPoint = as<Vst::IConnectionPoint>(component);
+        controllerPoint = as<Vst::IConnectionPoint>(controller);
+        if (connectThem)
+        {
+            componentPoint->connect(controllerPoint);
+            controllerPoint->connect(componentPoint);
+            connected = true;
+        }
+        prepare(maxBlock);
+    }
+
+    ~Instance()
+    {
+        if (component == nullptr || controller == nullptr)
+            return;
+        processor->setProcessing(0);
+        component->setActive(0);
+        if (connected)
+        {
+            componentPoint->disconnect(controllerPoint);
+            controllerPoint->disconnect(componentPoint);
+        }
+        for (FUnknown* i : std::initializer_list<FUnknown*>{processor, componentPoint, controllerPoint})
+            i->release();
+        component->terminate();
+        controller->terminate();
+        component->release();
+        controller->release();
+        factory->release();
+    }
+
+    bool ready() const { return processor != nullptr && controllerPoint != nullptr; }
+
+    tresult prepare(int32 block)
+    {
+        processor->setProcessing(0);
+        component->setActive(0);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, block, rate};
+        const auto result = processor->setupProcessing(setup);
+        component->setActive(1);
+        processor->setProcessing(1);
+        return result;
+    }
+
+    // A block of `n` samples in buffers of exactly that length.
+    Rendered play(int32 n, Events* events = nullptr, Changes* changes = nullptr)
+    {
+        Rendered out;
+        const auto size = (size_t)std::max(n, 0);
+        out.left.assign(size, 0.0f);
+        out.right.assign(size, 0.0f);
+        float* channels[2] = {out.left.data(), out.right.data()};
+        Vst::AudioBusBuffers bus;
+        bus.numChannels = 2;
+        bus.channelBuffers32 = channels;
+        Vst::ProcessData data;
+        data.numSamples = n;
+        data.numOutputs = 1;
+        data.outputs = &bus;
+        data.inputEvents = events;
+        data.inputParameterChanges = changes;
+        out.result = processor->process(data);
+        return out;
+    }
+
+    // The peak of a block that starts a note, and a release after it.
+    float noteSounds(int16 pitch = 60)
+    {
+        Events on, off;
+        on.note(true, pitch, 0);
+        off.note(false, pitch, 0);
+        const float peak = play(maxBlock, &on).peak();
+        play(maxBlock, &off);
+        return peak;
+    }
+
+    std::vector<uint8_t> state()
+    {
+        Stream s;
+        component->getState(&s);
+        return s.bytes;
+    }
+
+    tresult load(const std::vector<uint8_t>& bytes)
+    {
+        Stream s(bytes);
+        return component->setState(&s);
+    }
+
+    Vst::ParamID parameter(int32 index)
+    {
+        Vst::ParameterInfo info{};
+        controller->getParameterInfo(index, info);
+        return info.id;
+    }
+
+    // Sets a parameter as a host's automation does, in a block.
+    void automate(Vst::ParamID id, double value)
+    {
+        Changes c;
+        c.set(id, 0, value);
+        play(maxBlock, nullptr, &c);
+    }
+
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    bool connected = false;
+};
+
+constexpr float audible = 1e-4f;
+
+// ---------------------------------------------------------------------------
+// Damaged trailers
+
+std::vector<uint8_t> withSize(std::vector<uint8_t> bytes, uint64_t size)
+{
+    for (size_t i = 0; i < 8; ++i)
+        bytes[bytes.size() - tailSize + i] = (uint8_t)(size >> (8 * i));
+    return bytes;
+}
+
+TEST(Vst3Hostile, DamagedTrailersAreRefusedAndChangeNothing)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    const auto id = in.parameter(1);
+    in.automate(id, 0.75);
+    const auto other = in.state();
+    in.automate(id, 0.25);
+    const auto previous = in.state();
+    ASSERT_NE(other, previous);
+    ASSERT_GT(other.size(), 40u + 60u);
+    ASSERT_EQ(0, std::memcmp(other.data() + other.size() - idSize, "JUCEPrivateData", idSize));
+    // The private data ends with the bypass value (the framework's marker
+    // for false, 3) and no children.
+    const size_t marker = other.size() - tailSize - 2;
+    ASSERT_EQ(3, other[marker]);
+
+    struct Case
+    {
+        std::string what;
+        std::vector<uint8_t> bytes;
+        bool bypassed; // a well-formed state: the same, bypassed
+    };
+    std::vector<Case> cases;
+    for (size_t back = 1; back <= 40; ++back)
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            auto bytes = other;
+            const size_t at = bytes.size() - back;
+            bytes[at] ^= (uint8_t)(1 << bit);
+            cases.push_back({"bit " + std::to_string(bit) + " of byte -" + std::to_string(back), bytes,
+                             at == marker && bit == 0});
+        }
+    const uint64_t n = other.size();
+    for (uint64_t size : {uint64_t{0x7FFFFFFF}, uint64_t{0xFFFFFFFF}, ~uint64_t{0}, n, n + 1})
+        cases.push_back({"trailer size " + std::to_string(size), withSize(other, size), false});
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto result = in.load(c.bytes);
+        if (c.bypassed)
+        {
+            EXPECT_EQ(kResultTrue, result);
+            EXPECT_LT(in.noteSounds(), audible);
+            ASSERT_EQ(kResultTrue, in.load(previous));
+            continue;
+        }
+        EXPECT_EQ(kResultFalse, result);
+        EXPECT_EQ(previous, in.state());
+        EXPECT_GT(in.noteSounds(), audible);
+    }
+    // The undamaged state still loads, and reports so.
+    EXPECT_EQ(kResultTrue, in.load(other));
+    EXPECT_EQ(other, in.state());
+    EXPECT_EQ(kResultFalse, in.load({}));
+}
+
+// ---------------------------------------------------------------------------
+// Block lengths against a prepared maximum of 512
+
+TEST(Vst3Hostile, BlocksLongerThanPreparedComeInPiecesAndNegativeOnesAreRefused)
+{
+    struct Case
+    {
+        int32 samples;
+        bool rendered;
+    };
+    const Case cases[] = {{0, true}, {-1, false}, {maxBlock + 1, true}, {1024, true}, {65537, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("block of " + std::to_string(c.samples));
+        Instance in;
+        ASSERT_TRUE(in.ready());
+        // A note late in the block: the pieces before it stay silent.
+        const int32 at = std::max(c.samples - 100, 0);
+        Events e;
+        e.note(true, 60, at);
+        const auto out = in.play(c.samples, &e);
+        if (!c.rendered)
+        {
+            EXPECT_NE(kResultTrue, out.result);
+            EXPECT_GT(in.noteSounds(), audible);
+            continue;
+        }
+        EXPECT_EQ(kResultTrue, out.result);
+        EXPECT_TRUE(out.finite());
+        if (c.samples > 0)
+        {
+            EXPECT_LT(out.peak(0, (size_t)at), audible);
+            EXPECT_GT(out.peak((size_t)at), audible);
+        }
+        EXPECT_GT(in.noteSounds(64), audible);
+    }
+}
+
+TEST(Vst3Hostile, BlockLengthsOutsideTheRangeArePreparedAtItsEnds)
+{
+    for (int32 block : {0, -5, INT_MAX})
+    {
+        SCOPED_TRACE("maximum " + std::to_string(block));
+        Instance in;
+        ASSERT_TRUE(in.ready());
+        EXPECT_EQ(kResultTrue, in.prepare(block));
+        for (int32 n : {1, 256, 1024})
+        {
+            Events e;
+            e.note(true, 60, 0);
+            const auto out = in.play(n, &e);
+            EXPECT_EQ(kResultTrue, out.result);
+            EXPECT_TRUE(out.finite());
+            EXPECT_GT(out.peak(), 0.0f) << n << " samples";
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Index and text calls the framework's code throws or reads past on
+
+TEST(Vst3Hostile, BadIndicesAndTextAreAnsweredWithAnError)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    const int32 count = in.controller->getParameterCount();
+    ASSERT_GT(count, 0);
+    for (int32 index : {-1, count, INT_MAX, INT_MIN})
+    {
+        Vst::ParameterInfo info{};
+        EXPECT_NE(kResultOk, in.controller->getParameterInfo(index, info)) << index;
+    }
+    for (int32 index : {-1, in.factory->countClasses(), INT_MAX, INT_MIN})
+    {
+        PClassInfo info{};
+        EXPECT_NE(kResultOk, in.factory->getClassInfo(index, &info)) << index;
+    }
+
+    auto* mapping = as<Vst::IMidiMapping>(in.controller);
+    ASSERT_NE(nullptr, mapping);
+    Vst::ParamID cc = 0;
+    ASSERT_EQ(kResultTrue, mapping->getMidiControllerAssignment(0, 0, 7, cc));
+    struct Assignment
+    {
+        int32 bus;
+        int16 channel;
+        Vst::CtrlNumber number;
+    };
+    for (const auto& a : {Assignment{0, -1, 7}, Assignment{0, 16, 7}, Assignment{0, SHRT_MAX, 7},
+                          Assignment{0, 0, -1}, Assignment{0, 0, Vst::kCountCtrlNumber}, Assignment{1, 0, 7}})
+    {
+        Vst::ParamID id = 0;
+        EXPECT_NE(kResultTrue, mapping->getMidiControllerAssignment(a.bus, a.channel, a.number, id))
+            << a.bus << " " << a.channel << " " << a.number;
+    }
+    mapping->release();
+
+    // Text with a lone surrogate, and text that never ends within a
+    // String128, for a row and for a controller parameter.
+    std::vector<Vst::TChar> lone{'1', 0xD800, 0}, trailing{0xDC00, 0}, endless(128, '1');
+    for (auto id : {in.parameter(1), cc})
+        for (auto* text : {lone.data(), trailing.data(), endless.data()})
+        {
+            Vst::ParamValue value = -1;
+            EXPECT_NE(kResultTrue, in.controller->getParamValueByString(id, text, value));
+        }
+    Vst::TChar good[] = {'0', 0};
+    Vst::ParamValue value = -1;
+    in.controller->getParamValueByString(cc, good, value);
+}
+
+// ---------------------------------------------------------------------------
+// The rest: connections, SysEx and values that are no numbers
+
+TEST(Vst3Hostile, NotifyTalksOnlyToTheConnectedPair)
+{
+    Instance in(false);
+    ASSERT_TRUE(in.ready());
+    Attributes a;
+    a.key = "JuceVST3EditController";
+    a.value = 0x1234;
+    Message m;
+    m.id = "JuceVST3EditController";
+    m.attributes = &a;
+    EXPECT_NE(kResultTrue, in.componentPoint->notify(&m));
+    EXPECT_NE(kResultTrue, in.controllerPoint->notify(&m));
+    Message empty;
+    EXPECT_NE(kResultTrue, in.componentPoint->notify(&empty));
+    // Connected, a message naming no controller of the module is refused.
+    in.componentPoint->connect(in.controllerPoint);
+    in.controllerPoint->connect(in.componentPoint);
+    in.connected = true;
+    EXPECT_NE(kResultTrue, in.componentPoint->notify(&m));
+    EXPECT_NE(kResultTrue, in.controllerPoint->notify(&empty));
+    EXPECT_GT(in.noteSounds(), audible);
+}
+
+TEST(Vst3Hostile, SysExWithoutDataAndNonNumbersAreDropped)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    const auto id = in.parameter(1);
+    in.automate(id, 0.5);
+    const auto before = in.state();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+
+    Events e;
+    Vst::Event sysex{};
+    sysex.type = Vst::Event::kDataEvent;
+    sysex.data = {100, Vst::DataEvent::kMidiSysEx, nullptr};
+    e.list.push_back(sysex);
+    e.note(true, 61, 0, std::numeric_limits<float>::quiet_NaN());
+    Changes c;
+    for (double v : {nan, inf, -inf})
+        c.set(id, 0, v);
+    Vst::ParamID cc = 0;
+    if (auto* mapping = as<Vst::IMidiMapping>(in.controller))
+    {
+        mapping->getMidiControllerAssignment(0, 0, 1, cc);
+        mapping->release();
+    }
+    c.set(cc, 10, nan);
+    const auto out = in.play(maxBlock, &e, &c);
+    EXPECT_EQ(kResultTrue, out.result);
+    EXPECT_TRUE(out.finite());
+    EXPECT_EQ(before, in.state());
+
+    // The controller never stores what is no normalised value.
+    const auto stored = in.controller->getParamNormalized(id);
+    for (double v : {nan, inf, -inf})
+    {
+        EXPECT_NE(kResultTrue, in.controller->setParamNormalized(id, v));
+        EXPECT_EQ(stored, in.controller->getParamNormalized(id));
+        EXPECT_TRUE(std::isfinite(in.controller->normalizedParamToPlain(id, v)));
+        EXPECT_TRUE(std::isfinite(in.controller->plainParamToNormalized(id, v)));
+        Vst::String128 text{};
+        EXPECT_NE(kResultTrue, in.controller->getParamStringByValue(id, v, text));
+    }
+    for (double v : {2.0, -1.0})
+    {
+        in.controller->setParamNormalized(id, v);
+        const auto now = in.controller->getParamNormalized(id);
+        EXPECT_TRUE(now >= 0.0 && now <= 1.0) << now;
+    }
+    EXPECT_GT(in.noteSounds(), audible);
+}
+} // namespace
