@@ -67,10 +67,12 @@ uint32 PLUGIN_API Component::release()
 {
     const auto left = --refs;
     if (left == 0)
-        guard(0, [this] {
-            delete this;
-            return 0;
-        });
+        guard(0,
+              [this]
+              {
+                  delete this;
+                  return 0;
+              });
     return left;
 }
 
@@ -101,7 +103,8 @@ int32 PLUGIN_API Component::getBusCount(Vst::MediaType type, Vst::BusDirection d
     return guard(0, [&] { return component->getBusCount(type, dir); });
 }
 
-tresult PLUGIN_API Component::getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus)
+tresult PLUGIN_API Component::getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index,
+                                         Vst::BusInfo& bus)
 {
     return guard(kResultFalse, [&] { return component->getBusInfo(type, dir, index, bus); });
 }
@@ -111,7 +114,8 @@ tresult PLUGIN_API Component::getRoutingInfo(Vst::RoutingInfo& in, Vst::RoutingI
     return guard(kResultFalse, [&] { return component->getRoutingInfo(in, out); });
 }
 
-tresult PLUGIN_API Component::activateBus(Vst::MediaType type, Vst::BusDirection dir, int32 index, TBool state)
+tresult PLUGIN_API Component::activateBus(Vst::MediaType type, Vst::BusDirection dir, int32 index,
+                                          TBool state)
 {
     return guard(kResultFalse, [&] { return component->activateBus(type, dir, index, state); });
 }
@@ -159,7 +163,8 @@ tresult PLUGIN_API Component::setBusArrangements(Vst::SpeakerArrangement* inputs
     return guard(kResultFalse, [&] { return audio->setBusArrangements(inputs, numIns, outputs, numOuts); });
 }
 
-tresult PLUGIN_API Component::getBusArrangement(Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arr)
+tresult PLUGIN_API Component::getBusArrangement(Vst::BusDirection dir, int32 index,
+                                                Vst::SpeakerArrangement& arr)
 {
     return guard(kResultFalse, [&] { return audio->getBusArrangement(dir, index, arr); });
 }

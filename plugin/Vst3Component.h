@@ -39,7 +39,8 @@ public:
     tresult PLUGIN_API getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index,
                                   Vst::BusInfo& bus) override;
     tresult PLUGIN_API getRoutingInfo(Vst::RoutingInfo& in, Vst::RoutingInfo& out) override;
-    tresult PLUGIN_API activateBus(Vst::MediaType type, Vst::BusDirection dir, int32 index, TBool state) override;
+    tresult PLUGIN_API activateBus(Vst::MediaType type, Vst::BusDirection dir, int32 index,
+                                   TBool state) override;
     tresult PLUGIN_API setActive(TBool state) override;
     tresult PLUGIN_API setState(IBStream* state) override;
     tresult PLUGIN_API getState(IBStream* state) override;
@@ -47,7 +48,8 @@ public:
     // IAudioProcessor
     tresult PLUGIN_API setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
                                           Vst::SpeakerArrangement* outputs, int32 numOuts) override;
-    tresult PLUGIN_API getBusArrangement(Vst::BusDirection dir, int32 index, Vst::SpeakerArrangement& arr) override;
+    tresult PLUGIN_API getBusArrangement(Vst::BusDirection dir, int32 index,
+                                         Vst::SpeakerArrangement& arr) override;
     tresult PLUGIN_API canProcessSampleSize(int32 size) override;
     uint32 PLUGIN_API getLatencySamples() override;
     tresult PLUGIN_API setupProcessing(Vst::ProcessSetup& setup) override;

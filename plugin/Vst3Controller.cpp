@@ -65,7 +65,8 @@ bool Controller::isConnected(int64 address)
 {
     const auto& all = live();
     return std::any_of(all.begin(), all.end(),
-                       [address](const Live& l) { return l.address == address && l.controller->peer != nullptr; });
+                       [address](const Live& l)
+                       { return l.address == address && l.controller->peer != nullptr; });
 }
 
 Controller::Controller(FUnknown* innerObject, const TUID classId) : inner(innerObject)
@@ -81,7 +82,7 @@ Controller::Controller(FUnknown* innerObject, const TUID classId) : inner(innerO
     void* self = nullptr;
     if (inner->queryInterface(classId, &self) == kResultOk && self != nullptr)
     {
-        address = (int64)reinterpret_cast<intptr_t>(self);
+        address = (int64) reinterpret_cast<intptr_t>(self);
         static_cast<FUnknown*>(inner)->release();
         const std::lock_guard<std::mutex> lock(liveLock());
         live().push_back({address, this});
@@ -93,8 +94,9 @@ Controller::~Controller()
     {
         const std::lock_guard<std::mutex> lock(liveLock());
         auto& all = live();
-        all.erase(std::remove_if(all.begin(), all.end(), [this](const Live& l) { return l.controller == this; }),
-                  all.end());
+        all.erase(
+            std::remove_if(all.begin(), all.end(), [this](const Live& l) { return l.controller == this; }),
+            all.end());
     }
     drop(edit);
     drop(edit2);
@@ -107,8 +109,8 @@ Controller::~Controller()
 
 bool Controller::valid() const
 {
-    return edit != nullptr && edit2 != nullptr && midi != nullptr && units != nullptr && connection != nullptr &&
-           channel != nullptr && address != 0;
+    return edit != nullptr && edit2 != nullptr && midi != nullptr && units != nullptr &&
+           connection != nullptr && channel != nullptr && address != 0;
 }
 
 tresult PLUGIN_API Controller::queryInterface(const TUID asked, void** obj)
@@ -144,10 +146,12 @@ uint32 PLUGIN_API Controller::release()
 {
     const auto left = --refs;
     if (left == 0)
-        guard(0, [this] {
-            delete this;
-            return 0;
-        });
+        guard(0,
+              [this]
+              {
+                  delete this;
+                  return 0;
+              });
     return left;
 }
 
@@ -193,14 +197,16 @@ tresult PLUGIN_API Controller::getParameterInfo(int32 index, Vst::ParameterInfo&
                  });
 }
 
-tresult PLUGIN_API Controller::getParamStringByValue(Vst::ParamID id, Vst::ParamValue value, Vst::String128 text)
+tresult PLUGIN_API Controller::getParamStringByValue(Vst::ParamID id, Vst::ParamValue value,
+                                                     Vst::String128 text)
 {
     if (text == nullptr || !std::isfinite(value))
         return kInvalidArgument;
     return guard(kResultFalse, [&] { return edit->getParamStringByValue(id, normalised(value), text); });
 }
 
-tresult PLUGIN_API Controller::getParamValueByString(Vst::ParamID id, Vst::TChar* text, Vst::ParamValue& value)
+tresult PLUGIN_API Controller::getParamValueByString(Vst::ParamID id, Vst::TChar* text,
+                                                     Vst::ParamValue& value)
 {
     Vst::String128 copy;
     if (text == nullptr || !copyText(text, copy))
@@ -272,13 +278,14 @@ tresult PLUGIN_API Controller::openAboutBox(TBool onlyCheck)
     return guard(kResultFalse, [&] { return edit2->openAboutBox(onlyCheck); });
 }
 
-tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 bus, int16 midiChannel, Vst::CtrlNumber number,
-                                                           Vst::ParamID& id)
+tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 bus, int16 midiChannel,
+                                                           Vst::CtrlNumber number, Vst::ParamID& id)
 {
     // The framework indexes its table with the channel and the number.
     if (bus != 0 || midiChannel < 0 || midiChannel >= 16 || number < 0 || number >= Vst::kCountCtrlNumber)
         return kResultFalse;
-    return guard(kResultFalse, [&] { return midi->getMidiControllerAssignment(bus, midiChannel, number, id); });
+    return guard(kResultFalse,
+                 [&] { return midi->getMidiControllerAssignment(bus, midiChannel, number, id); });
 }
 
 tresult PLUGIN_API Controller::connect(IConnectionPoint* other)

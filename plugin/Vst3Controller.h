@@ -36,8 +36,10 @@ public:
     tresult PLUGIN_API getState(IBStream* state) override;
     int32 PLUGIN_API getParameterCount() override;
     tresult PLUGIN_API getParameterInfo(int32 index, Vst::ParameterInfo& info) override;
-    tresult PLUGIN_API getParamStringByValue(Vst::ParamID id, Vst::ParamValue value, Vst::String128 text) override;
-    tresult PLUGIN_API getParamValueByString(Vst::ParamID id, Vst::TChar* text, Vst::ParamValue& value) override;
+    tresult PLUGIN_API getParamStringByValue(Vst::ParamID id, Vst::ParamValue value,
+                                             Vst::String128 text) override;
+    tresult PLUGIN_API getParamValueByString(Vst::ParamID id, Vst::TChar* text,
+                                             Vst::ParamValue& value) override;
     Vst::ParamValue PLUGIN_API normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue value) override;
     Vst::ParamValue PLUGIN_API plainParamToNormalized(Vst::ParamID id, Vst::ParamValue plain) override;
     Vst::ParamValue PLUGIN_API getParamNormalized(Vst::ParamID id) override;

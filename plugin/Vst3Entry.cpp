@@ -36,8 +36,8 @@ public:
         if (obj == nullptr)
             return kInvalidArgument;
         *obj = nullptr;
-        if (same(asked, FUnknown::iid) || same(asked, IPluginFactory::iid) || same(asked, IPluginFactory2::iid) ||
-            same(asked, IPluginFactory3::iid))
+        if (same(asked, FUnknown::iid) || same(asked, IPluginFactory::iid) ||
+            same(asked, IPluginFactory2::iid) || same(asked, IPluginFactory3::iid))
         {
             *obj = static_cast<IPluginFactory3*>(this);
             addRef();
@@ -101,10 +101,7 @@ public:
     }
 
 private:
-    bool isClass(int32 index)
-    {
-        return index >= 0 && index < countClasses();
-    }
+    bool isClass(int32 index) { return index >= 0 && index < countClasses(); }
 
     Kind kindOf(FIDString cid)
     {
@@ -175,10 +172,12 @@ uint32 PLUGIN_API Factory::release()
     if (left == 0)
     {
         factory = nullptr;
-        guard(0, [this] {
-            delete this;
-            return 0;
-        });
+        guard(0,
+              [this]
+              {
+                  delete this;
+                  return 0;
+              });
     }
     return left;
 }

@@ -16,7 +16,8 @@ juce::AudioProcessor* processorOf(Steinberg::FUnknown* component)
 {
     void* found = nullptr;
     if (component == nullptr ||
-        component->queryInterface(juce::JuceAudioProcessor::iid, &found) != Steinberg::kResultOk || found == nullptr)
+        component->queryInterface(juce::JuceAudioProcessor::iid, &found) != Steinberg::kResultOk ||
+        found == nullptr)
         return nullptr;
     auto* wrapped = static_cast<juce::JuceAudioProcessor*>(found);
     auto* processor = wrapped->get();

@@ -49,8 +49,8 @@ template <typename T> bool earlier(const T& a, const T& b)
 }
 
 template <typename Sample>
-void moveBus(const Vst::AudioBusBuffers& host, Vst::AudioBusBuffers& piece, Sample** room, Sample** hostChannels,
-             int32 start)
+void moveBus(const Vst::AudioBusBuffers& host, Vst::AudioBusBuffers& piece, Sample** room,
+             Sample** hostChannels, int32 start)
 {
     piece = host;
     if (hostChannels == nullptr)
@@ -146,8 +146,9 @@ void Pieces::copyEvents(Vst::IEventList* list, int32 numSamples)
     std::sort(first, first + events.numHeld,
               [](const PieceEvents::Held& a, const PieceEvents::Held& b)
               {
-                  return a.event.sampleOffset != b.event.sampleOffset ? a.event.sampleOffset < b.event.sampleOffset
-                                                                      : a.order < b.order;
+                  return a.event.sampleOffset != b.event.sampleOffset
+                             ? a.event.sampleOffset < b.event.sampleOffset
+                             : a.order < b.order;
               });
 }
 
@@ -174,7 +175,8 @@ void Pieces::copyChanges(Vst::IParameterChanges* list, int32 numSamples)
             // converts it; the rest are normalised values.
             if (queue->getPoint(j, offset, value) != kResultTrue || !std::isfinite(value))
                 continue;
-            changes.points[changes.numPoints++] = {clampOffset(offset, numSamples), j, std::clamp(value, 0.0, 1.0)};
+            changes.points[changes.numPoints++] = {clampOffset(offset, numSamples), j,
+                                                   std::clamp(value, 0.0, 1.0)};
         }
         q.count = changes.numPoints - q.first;
         if (q.count == 0)

@@ -47,8 +47,8 @@ public:
             int64_t valueSize = 0;
             uint8_t marker = 0;
             // The framework's markers for true and false.
-            if (!text(name) || name != "Bypass" || !compressed(valueSize) || valueSize != 1 || !byte(marker) ||
-                (marker != 2 && marker != 3))
+            if (!text(name) || name != "Bypass" || !compressed(valueSize) || valueSize != 1 ||
+                !byte(marker) || (marker != 2 && marker != 3))
                 return false;
         }
         return compressed(numChildren) && numChildren == 0 && at == n;
@@ -126,7 +126,8 @@ std::optional<std::vector<uint8_t>> checkedState(const std::vector<uint8_t>& byt
     const uint8_t* p = bytes.data();
     const uint64_t n = bytes.size();
     const uint64_t tail = trailerId.size() + sizeField;
-    if (n >= tail + zeroField && std::memcmp(p + n - trailerId.size(), trailerId.data(), trailerId.size()) == 0)
+    if (n >= tail + zeroField &&
+        std::memcmp(p + n - trailerId.size(), trailerId.data(), trailerId.size()) == 0)
     {
         const uint64_t privateSize = littleEndian(p + n - tail, 8);
         // The trailer must fit, in 64 bits: its size is the host's number.

@@ -30,7 +30,7 @@ tresult PLUGIN_API CheckedUnits::getProgramName(Vst::ProgramListID list, int32 i
 }
 
 tresult PLUGIN_API CheckedUnits::getProgramInfo(Vst::ProgramListID list, int32 index, Vst::CString attribute,
-                                             Vst::String128 value)
+                                                Vst::String128 value)
 {
     if (attribute == nullptr || value == nullptr)
         return kInvalidArgument;
@@ -43,7 +43,7 @@ tresult PLUGIN_API CheckedUnits::hasProgramPitchNames(Vst::ProgramListID list, i
 }
 
 tresult PLUGIN_API CheckedUnits::getProgramPitchName(Vst::ProgramListID list, int32 index, int16 pitch,
-                                                  Vst::String128 name)
+                                                     Vst::String128 name)
 {
     if (name == nullptr)
         return kInvalidArgument;
@@ -60,8 +60,8 @@ tresult PLUGIN_API CheckedUnits::selectUnit(Vst::UnitID id)
     return guard(kResultFalse, [&] { return units->selectUnit(id); });
 }
 
-tresult PLUGIN_API CheckedUnits::getUnitByBus(Vst::MediaType type, Vst::BusDirection dir, int32 bus, int32 channel,
-                                           Vst::UnitID& unit)
+tresult PLUGIN_API CheckedUnits::getUnitByBus(Vst::MediaType type, Vst::BusDirection dir, int32 bus,
+                                              int32 channel, Vst::UnitID& unit)
 {
     return guard(kResultFalse, [&] { return units->getUnitByBus(type, dir, bus, channel, unit); });
 }

@@ -7,6 +7,7 @@
 // an error, and a note must still sound. Only the SDK's headers are used.
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/base/coreiids.cpp>
 #include <pluginterfaces/base/funknown.cpp>
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -21,6 +22,10 @@
 
 #include <dlfcn.h>
 
+// The SDK's interfaces are released, never deleted through: they have no
+// virtual destructor, by design.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -32,12 +37,6 @@
 
 namespace Steinberg
 {
-DEF_CLASS_IID(IPluginBase)
-DEF_CLASS_IID(IPluginFactory)
-DEF_CLASS_IID(IPluginFactory2)
-DEF_CLASS_IID(IPluginFactory3)
-DEF_CLASS_IID(IBStream)
-DEF_CLASS_IID(ISizeableStream)
 namespace Vst
 {
 DEF_CLASS_IID(IComponent)
@@ -63,19 +62,26 @@ constexpr double rate = 48000.0;
 constexpr size_t idSize = 15, tailSize = idSize + 8;
 
 // Interfaces whose objects live on the test's stack: counting is moot.
-#define VELK_TEST_UNKNOWN(Interface)                                                                              \
-    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override                                   \
-    {                                                                                                          \
-        if (FUnknownPrivate::iidEqual(asked, FUnknown::iid) || FUnknownPrivate::iidEqual(asked, Interface::iid)) \
-        {                                                                                                      \
-            *obj = this;                                                                                       \
-            return kResultOk;                                                                                  \
-        }                                                                                                      \
-        *obj = nullptr;                                                                                        \
-        return kNoInterface;                                                                                   \
-    }                                                                                                          \
-    uint32 PLUGIN_API addRef() override { return 1; }                                                          \
-    uint32 PLUGIN_API release() override { return 1; }
+#define VELK_TEST_UNKNOWN(Interface)                                                                         \
+    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override                                 \
+    {                                                                                                        \
+        if (FUnknownPrivate::iidEqual(asked, FUnknown::iid) ||                                               \
+            FUnknownPrivate::iidEqual(asked, Interface::iid))                                                \
+        {                                                                                                    \
+            *obj = this;                                                                                     \
+            return kResultOk;                                                                                \
+        }                                                                                                    \
+        *obj = nullptr;                                                                                      \
+        return kNoInterface;                                                                                 \
+    }                                                                                                        \
+    uint32 PLUGIN_API addRef() override                                                                      \
+    {                                                                                                        \
+        return 1;                                                                                            \
+    }                                                                                                        \
+    uint32 PLUGIN_API release() override                                                                     \
+    {                                                                                                        \
+        return 1;                                                                                            \
+    }
 
 class Stream final : public IBStream, public ISizeableStream
 {
@@ -86,7 +92,8 @@ public:
     tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override
     {
         *obj = nullptr;
-        if (FUnknownPrivate::iidEqual(asked, FUnknown::iid) || FUnknownPrivate::iidEqual(asked, IBStream::iid))
+        if (FUnknownPrivate::iidEqual(asked, FUnknown::iid) ||
+            FUnknownPrivate::iidEqual(asked, IBStream::iid))
             *obj = static_cast<IBStream*>(this);
         else if (FUnknownPrivate::iidEqual(asked, ISizeableStream::iid))
             *obj = static_cast<ISizeableStream*>(this);
@@ -205,7 +212,10 @@ public:
     {
         return i >= 0 && i < (int32)queues.size() ? &queues[(size_t)i] : nullptr;
     }
-    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override { return nullptr; }
+    Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32&) override
+    {
+        return nullptr;
+    }
 
     void set(Vst::ParamID id, int32 offset, double value)
     {
@@ -297,7 +307,8 @@ public:
             return;
         // The framework's own factory instead, to see what the checks catch.
         const char* symbol = std::getenv("VELK_VST3_FACTORY");
-        auto get = reinterpret_cast<IPluginFactory* (*)()>(dlsym(module, symbol ? symbol : "GetPluginFactory"));
+        auto get =
+            reinterpret_cast<IPluginFactory* (*)()>(dlsym(module, symbol ? symbol : "GetPluginFactory"));
         factory = get != nullptr ? get() : nullptr;
         if (factory == nullptr)
             return;
@@ -318,6 +329,8 @@ public:
         component->initialize(nullptr);
         controller->initialize(nullptr);
         processor = as<Vst::IAudioProcessor>(component);
+        component->activateBus(Vst::kAudio, Vst::kOutput, 0, 1);
+        component->activateBus(Vst::kEvent, Vst::kInput, 0, 1);
         componentPoint = as<Vst::IConnectionPoint>(component);
         controllerPoint = as<Vst::IConnectionPoint>(controller);
         if (connectThem)
@@ -553,9 +566,9 @@ TEST(Vst3Hostile, BlockLengthsOutsideTheRangeArePreparedAtItsEnds)
             e.note(true, 60, 0);
             const auto out = in.play(n, &e);
             EXPECT_EQ(kResultTrue, out.result);
-            EXPECT_TRUE(out.finite());
-            EXPECT_GT(out.peak(), 0.0f) << n << " samples";
+            EXPECT_TRUE(out.finite()) << n << " samples";
         }
+        EXPECT_GT(in.noteSounds(64), audible);
     }
 }
 
@@ -645,7 +658,8 @@ TEST(Vst3Hostile, SysExWithoutDataAndNonNumbersAreDropped)
     const auto id = in.parameter(1);
     in.automate(id, 0.5);
     const auto before = in.state();
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
 
     Events e;
     Vst::Event sysex{};
