@@ -512,6 +512,22 @@ TEST(Vst3Hostile, DamagedTrailersAreRefusedAndChangeNothing)
     EXPECT_EQ(kResultTrue, in.load(other));
     EXPECT_EQ(other, in.state());
     EXPECT_EQ(kResultFalse, in.load({}));
+
+    // The instrument's data without the trailer is taken as what it is;
+    // with anything after it, it is refused.
+    uint64_t privateSize = 0;
+    for (size_t i = 0; i < 8; ++i)
+        privateSize |= (uint64_t)other[other.size() - tailSize + i] << (8 * i);
+    const std::vector<uint8_t> plain(other.begin(),
+                                     other.end() - (std::ptrdiff_t)(tailSize + 8 + privateSize));
+    ASSERT_EQ(kResultTrue, in.load(previous));
+    EXPECT_EQ(kResultTrue, in.load(plain));
+    EXPECT_EQ(other, in.state());
+    ASSERT_EQ(kResultTrue, in.load(previous));
+    auto longer = plain;
+    longer.push_back('x');
+    EXPECT_EQ(kResultFalse, in.load(longer));
+    EXPECT_EQ(previous, in.state());
 }
 
 // ---------------------------------------------------------------------------
