@@ -9,7 +9,7 @@
 
 namespace Velk::Vst3
 {
-Component::Component(FUnknown* innerObject) : inner(innerObject)
+Component::Component(FUnknown* innerObject) : Wrapped(innerObject)
 {
     component = interfaceOf<Vst::IComponent>(inner);
     audio = interfaceOf<Vst::IAudioProcessor>(inner);
@@ -26,7 +26,6 @@ Component::~Component()
     drop(connection);
     drop(units);
     drop(requirements);
-    drop(inner);
 }
 
 bool Component::valid() const
@@ -40,40 +39,30 @@ tresult PLUGIN_API Component::queryInterface(const TUID asked, void** obj)
     if (obj == nullptr)
         return kInvalidArgument;
     *obj = nullptr;
+    void* ours = nullptr;
     if (same(asked, FUnknown::iid) || same(asked, IPluginBase::iid) || same(asked, Vst::IComponent::iid))
-        *obj = static_cast<Vst::IComponent*>(this);
+        ours = static_cast<Vst::IComponent*>(this);
     else if (same(asked, Vst::IAudioProcessor::iid))
-        *obj = static_cast<Vst::IAudioProcessor*>(this);
+        ours = static_cast<Vst::IAudioProcessor*>(this);
     else if (same(asked, Vst::IConnectionPoint::iid))
-        *obj = static_cast<Vst::IConnectionPoint*>(this);
+        ours = static_cast<Vst::IConnectionPoint*>(this);
     else if (same(asked, Vst::IUnitInfo::iid))
-        *obj = static_cast<Vst::IUnitInfo*>(this);
+        ours = static_cast<Vst::IUnitInfo*>(this);
     else if (same(asked, Vst::IProcessContextRequirements::iid))
-        *obj = static_cast<Vst::IProcessContextRequirements*>(this);
-    else
-        // The framework's handshake with its controller asks for its own
-        // classes; they are the framework's.
-        return guard(kNoInterface, [&] { return inner->queryInterface(asked, obj); });
-    addRef();
-    return kResultOk;
+        ours = static_cast<Vst::IProcessContextRequirements*>(this);
+    // Anything else is the framework's: its handshake between its
+    // component and its controller asks for its own classes.
+    return answer(ours, asked, obj);
 }
 
 uint32 PLUGIN_API Component::addRef()
 {
-    return ++refs;
+    return countUp();
 }
 
 uint32 PLUGIN_API Component::release()
 {
-    const auto left = --refs;
-    if (left == 0)
-        guard(0,
-              [this]
-              {
-                  delete this;
-                  return 0;
-              });
-    return left;
+    return countDown();
 }
 
 tresult PLUGIN_API Component::initialize(FUnknown* context)

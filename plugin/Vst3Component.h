@@ -6,7 +6,7 @@
 
 #include "plugin/Vst3Process.h"
 #include "plugin/Vst3Sdk.h"
-#include "plugin/Vst3Units.h"
+#include "plugin/Vst3Wrapped.h"
 
 #include <atomic>
 
@@ -14,7 +14,8 @@ class VelkProcessor;
 
 namespace Velk::Vst3
 {
-class Component final : public Vst::IComponent,
+class Component final : private Wrapped,
+                        public Vst::IComponent,
                         public Vst::IAudioProcessor,
                         public Vst::IConnectionPoint,
                         public CheckedUnits,
@@ -68,8 +69,6 @@ public:
 private:
     ~Component() override;
 
-    std::atomic<uint32> refs{1};
-    FUnknown* inner;
     Vst::IComponent* component = nullptr;
     Vst::IAudioProcessor* audio = nullptr;
     Vst::IConnectionPoint* connection = nullptr;

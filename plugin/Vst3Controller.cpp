@@ -69,7 +69,7 @@ bool Controller::isConnected(int64 address)
                        { return l.address == address && l.controller->peer != nullptr; });
 }
 
-Controller::Controller(FUnknown* innerObject, const TUID classId) : inner(innerObject)
+Controller::Controller(FUnknown* innerObject, const TUID classId) : Wrapped(innerObject)
 {
     edit = interfaceOf<Vst::IEditController>(inner);
     edit2 = interfaceOf<Vst::IEditController2>(inner);
@@ -104,7 +104,6 @@ Controller::~Controller()
     drop(units);
     drop(connection);
     drop(channel);
-    drop(inner);
 }
 
 bool Controller::valid() const
@@ -118,41 +117,32 @@ tresult PLUGIN_API Controller::queryInterface(const TUID asked, void** obj)
     if (obj == nullptr)
         return kInvalidArgument;
     *obj = nullptr;
+    void* ours = nullptr;
     if (same(asked, FUnknown::iid) || same(asked, IPluginBase::iid) || same(asked, Vst::IEditController::iid))
-        *obj = static_cast<Vst::IEditController*>(this);
+        ours = static_cast<Vst::IEditController*>(this);
     else if (same(asked, Vst::IEditController2::iid))
-        *obj = static_cast<Vst::IEditController2*>(this);
+        ours = static_cast<Vst::IEditController2*>(this);
     else if (same(asked, Vst::IMidiMapping::iid))
-        *obj = static_cast<Vst::IMidiMapping*>(this);
+        ours = static_cast<Vst::IMidiMapping*>(this);
     else if (same(asked, Vst::IUnitInfo::iid))
-        *obj = static_cast<Vst::IUnitInfo*>(this);
+        ours = static_cast<Vst::IUnitInfo*>(this);
     else if (same(asked, Vst::IConnectionPoint::iid))
-        *obj = static_cast<Vst::IConnectionPoint*>(this);
+        ours = static_cast<Vst::IConnectionPoint*>(this);
     else if (same(asked, Vst::ChannelContext::IInfoListener::iid))
-        *obj = static_cast<Vst::ChannelContext::IInfoListener*>(this);
-    else
-        // The framework's own classes, for its handshake with its component.
-        return guard(kNoInterface, [&] { return inner->queryInterface(asked, obj); });
-    addRef();
-    return kResultOk;
+        ours = static_cast<Vst::ChannelContext::IInfoListener*>(this);
+    // Anything else is the framework's: its handshake between its
+    // component and its controller asks for its own classes.
+    return answer(ours, asked, obj);
 }
 
 uint32 PLUGIN_API Controller::addRef()
 {
-    return ++refs;
+    return countUp();
 }
 
 uint32 PLUGIN_API Controller::release()
 {
-    const auto left = --refs;
-    if (left == 0)
-        guard(0,
-              [this]
-              {
-                  delete this;
-                  return 0;
-              });
-    return left;
+    return countDown();
 }
 
 tresult PLUGIN_API Controller::initialize(FUnknown* context)

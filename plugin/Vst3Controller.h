@@ -4,14 +4,15 @@
 #pragma once
 
 #include "plugin/Vst3Sdk.h"
-#include "plugin/Vst3Units.h"
+#include "plugin/Vst3Wrapped.h"
 
 #include <atomic>
 #include <mutex>
 
 namespace Velk::Vst3
 {
-class Controller final : public Vst::IEditController,
+class Controller final : private Wrapped,
+                         public Vst::IEditController,
                          public Vst::IEditController2,
                          public Vst::IMidiMapping,
                          public CheckedUnits,
@@ -73,8 +74,6 @@ public:
 private:
     ~Controller() override;
 
-    std::atomic<uint32> refs{1};
-    FUnknown* inner;
     Vst::IEditController* edit = nullptr;
     Vst::IEditController2* edit2 = nullptr;
     Vst::IMidiMapping* midi = nullptr;

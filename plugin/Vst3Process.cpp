@@ -60,14 +60,6 @@ void moveBus(const Vst::AudioBusBuffers& host, Vst::AudioBusBuffers& piece, Samp
 }
 } // namespace
 
-tresult PLUGIN_API PieceEvents::queryInterface(const TUID asked, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    *obj = same(asked, FUnknown::iid) || same(asked, Vst::IEventList::iid) ? this : nullptr;
-    return *obj != nullptr ? kResultOk : kNoInterface;
-}
-
 tresult PLUGIN_API PieceEvents::getEvent(int32 index, Vst::Event& e)
 {
     if (index < 0 || (size_t)index >= end - begin)
@@ -78,14 +70,6 @@ tresult PLUGIN_API PieceEvents::getEvent(int32 index, Vst::Event& e)
     return kResultOk;
 }
 
-tresult PLUGIN_API PieceQueue::queryInterface(const TUID asked, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    *obj = same(asked, FUnknown::iid) || same(asked, Vst::IParamValueQueue::iid) ? this : nullptr;
-    return *obj != nullptr ? kResultOk : kNoInterface;
-}
-
 tresult PLUGIN_API PieceQueue::getPoint(int32 index, int32& offset, Vst::ParamValue& value)
 {
     if (index < 0 || (size_t)index >= end - begin)
@@ -94,14 +78,6 @@ tresult PLUGIN_API PieceQueue::getPoint(int32 index, int32& offset, Vst::ParamVa
     offset = p.offset - start;
     value = p.value;
     return kResultTrue;
-}
-
-tresult PLUGIN_API PieceChanges::queryInterface(const TUID asked, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    *obj = same(asked, FUnknown::iid) || same(asked, Vst::IParameterChanges::iid) ? this : nullptr;
-    return *obj != nullptr ? kResultOk : kNoInterface;
 }
 
 Vst::IParamValueQueue* PLUGIN_API PieceChanges::getParameterData(int32 index)

@@ -8,18 +8,16 @@
 #pragma once
 
 #include "plugin/Vst3Sdk.h"
+#include "plugin/Vst3Wrapped.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Velk::Vst3
 {
-class PieceEvents final : public Vst::IEventList
+class PieceEvents final : public Unowned<Vst::IEventList>
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override;
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
     int32 PLUGIN_API getEventCount() override { return (int32)(end - begin); }
     tresult PLUGIN_API getEvent(int32 index, Vst::Event& e) override;
     tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
@@ -34,12 +32,9 @@ public:
     int32 start = 0;
 };
 
-class PieceQueue final : public Vst::IParamValueQueue
+class PieceQueue final : public Unowned<Vst::IParamValueQueue>
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override;
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
     Vst::ParamID PLUGIN_API getParameterId() override { return id; }
     int32 PLUGIN_API getPointCount() override { return (int32)(end - begin); }
     tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override;
@@ -57,12 +52,9 @@ public:
     int32 start = 0;
 };
 
-class PieceChanges final : public Vst::IParameterChanges
+class PieceChanges final : public Unowned<Vst::IParameterChanges>
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override;
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
     int32 PLUGIN_API getParameterCount() override { return (int32)numActive; }
     Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
     Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID&, int32& index) override

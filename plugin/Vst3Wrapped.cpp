@@ -1,7 +1,34 @@
-#include "plugin/Vst3Units.h"
+#include "plugin/Vst3Wrapped.h"
 
 namespace Velk::Vst3
 {
+Wrapped::~Wrapped()
+{
+    drop(inner);
+}
+
+uint32 Wrapped::countDown()
+{
+    const auto left = --refs;
+    if (left == 0)
+        guard(0,
+              [this]
+              {
+                  delete this;
+                  return 0;
+              });
+    return left;
+}
+
+tresult Wrapped::answer(void* ours, const TUID asked, void** obj)
+{
+    if (ours == nullptr)
+        return guard(kNoInterface, [&] { return inner->queryInterface(asked, obj); });
+    *obj = ours;
+    countUp();
+    return kResultOk;
+}
+
 int32 PLUGIN_API CheckedUnits::getUnitCount()
 {
     return guard(0, [&] { return units->getUnitCount(); });

@@ -1,11 +1,49 @@
-// The unit and program-list calls, which the framework's component and
-// controller both answer: forwarded with their text pointers checked.
+// What the objects of ours around the framework's share: their reference
+// count and the framework's object, which answers for the interfaces they do
+// not wrap; the unit and program-list calls, which the framework's component
+// and controller both answer, forwarded with their text pointers checked;
+// and the objects that live inside one of ours, whose counting is moot.
 #pragma once
 
 #include "plugin/Vst3Sdk.h"
 
+#include <atomic>
+
 namespace Velk::Vst3
 {
+class Wrapped
+{
+protected:
+    // Takes over the reference to `framework`.
+    explicit Wrapped(FUnknown* framework) : inner(framework) {}
+    virtual ~Wrapped();
+
+    uint32 countUp() { return ++refs; }
+    uint32 countDown();
+    // `ours` (one of our interfaces, or null for the framework's to answer)
+    // as queryInterface gives it.
+    tresult answer(void* ours, const TUID asked, void** obj);
+
+    FUnknown* inner;
+
+private:
+    std::atomic<uint32> refs{1};
+};
+
+template <typename Interface> class Unowned : public Interface
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+        *obj = same(asked, FUnknown::iid) || same(asked, Interface::iid) ? this : nullptr;
+        return *obj != nullptr ? kResultOk : kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
 class CheckedUnits : public Vst::IUnitInfo
 {
 public:
