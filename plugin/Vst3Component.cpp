@@ -170,11 +170,13 @@ uint32 PLUGIN_API Component::getLatencySamples()
 
 tresult PLUGIN_API Component::setupProcessing(Vst::ProcessSetup& setup)
 {
-    // A block length outside what the instrument supports is prepared as the
-    // range's nearest end, as the LV2 entry does; longer blocks then come in
-    // pieces of it.
+    // A block length or rate outside what the instrument supports is
+    // prepared as the range's nearest end, as the LV2 entry does; longer
+    // blocks then come in pieces of it.
     Vst::ProcessSetup checked = setup;
     checked.maxSamplesPerBlock = std::clamp(setup.maxSamplesPerBlock, 1, VelkProcessor::largestBlock);
+    // The framework converts the rate times the tail to an integer.
+    checked.sampleRate = VelkProcessor::supportedRate(setup.sampleRate);
     return guard(kResultFalse,
                  [&]() -> tresult
                  {

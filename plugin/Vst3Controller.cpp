@@ -1,4 +1,5 @@
 #include "plugin/Vst3Controller.h"
+#include "plugin/Vst3Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -321,12 +322,22 @@ tresult PLUGIN_API Controller::notify(Vst::IMessage* message)
                  {
                      if (message->getMessageID() == nullptr || message->getAttributes() == nullptr)
                          return kResultFalse;
-                     return connection->notify(message);
+                     CheckedMessage checked(*message);
+                     return connection->notify(&checked);
                  });
 }
 
 tresult PLUGIN_API Controller::setChannelContextInfos(Vst::IAttributeList* list)
 {
-    return guard(kResultFalse, [&] { return channel->setChannelContextInfos(list); });
+    // The framework reads the track's name from the host's list into room
+    // of its own, and takes it to end there.
+    return guard(kResultFalse,
+                 [&]
+                 {
+                     if (list == nullptr)
+                         return channel->setChannelContextInfos(list);
+                     CheckedAttributes checked(*list);
+                     return channel->setChannelContextInfos(&checked);
+                 });
 }
 } // namespace Velk::Vst3

@@ -13,6 +13,7 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstattributes.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstchannelcontextinfo.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstevents.h>
@@ -49,6 +50,7 @@ DEF_CLASS_IID(IParamValueQueue)
 DEF_CLASS_IID(IParameterChanges)
 DEF_CLASS_IID(IMessage)
 DEF_CLASS_IID(IAttributeList)
+DEF_CLASS_IID(ChannelContext::IInfoListener)
 } // namespace Vst
 } // namespace Steinberg
 
@@ -242,11 +244,18 @@ public:
     tresult PLUGIN_API setFloat(AttrID, double) override { return kResultFalse; }
     tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
     tresult PLUGIN_API setString(AttrID, const Vst::TChar*) override { return kResultFalse; }
-    tresult PLUGIN_API getString(AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
+    // Fills all the room it is given, with no end to the text.
+    tresult PLUGIN_API getString(AttrID id, Vst::TChar* text, uint32 sizeInBytes) override
+    {
+        if (std::strcmp(id, textKey.c_str()) != 0)
+            return kResultFalse;
+        std::fill(text, text + sizeInBytes / sizeof(Vst::TChar), (Vst::TChar)'A');
+        return kResultTrue;
+    }
     tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kResultFalse; }
     tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
 
-    std::string key;
+    std::string key, textKey;
     int64 value = 0;
 };
 
@@ -364,11 +373,11 @@ public:
 
     bool ready() const { return processor != nullptr && controllerPoint != nullptr; }
 
-    tresult prepare(int32 block)
+    tresult prepare(int32 block, double sampleRate = rate)
     {
         processor->setProcessing(0);
         component->setActive(0);
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, block, rate};
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, block, sampleRate};
         const auto result = processor->setupProcessing(setup);
         component->setActive(1);
         processor->setProcessing(1);
@@ -568,14 +577,25 @@ TEST(Vst3Hostile, BlocksLongerThanPreparedComeInPiecesAndNegativeOnesAreRefused)
     }
 }
 
-TEST(Vst3Hostile, BlockLengthsOutsideTheRangeArePreparedAtItsEnds)
+TEST(Vst3Hostile, BlockLengthsAndRatesOutsideTheRangeArePreparedAtItsEnds)
 {
-    for (int32 block : {0, -5, INT_MAX})
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    struct Case
     {
-        SCOPED_TRACE("maximum " + std::to_string(block));
+        int32 block;
+        double rate;
+        bool audibleRate; // 1 Hz, the lowest, has no room for a note
+    };
+    for (const auto& c :
+         {Case{0, rate, true}, Case{-5, rate, true}, Case{INT_MAX, rate, true}, Case{maxBlock, nan, true},
+          Case{maxBlock, inf, true}, Case{maxBlock, 0.0, false}, Case{maxBlock, -1.0, false}})
+    {
+        SCOPED_TRACE("maximum " + std::to_string(c.block) + " at " + std::to_string(c.rate) + " Hz");
         Instance in;
         ASSERT_TRUE(in.ready());
-        EXPECT_EQ(kResultTrue, in.prepare(block));
+        EXPECT_EQ(kResultTrue, in.prepare(c.block, c.rate));
+        in.processor->getTailSamples();
         for (int32 n : {1, 256, 1024})
         {
             Events e;
@@ -584,7 +604,10 @@ TEST(Vst3Hostile, BlockLengthsOutsideTheRangeArePreparedAtItsEnds)
             EXPECT_EQ(kResultTrue, out.result);
             EXPECT_TRUE(out.finite()) << n << " samples";
         }
-        EXPECT_GT(in.noteSounds(64), audible);
+        if (c.audibleRate)
+        {
+            EXPECT_GT(in.noteSounds(64), audible);
+        }
     }
 }
 
@@ -664,6 +687,20 @@ TEST(Vst3Hostile, NotifyTalksOnlyToTheConnectedPair)
     in.connected = true;
     EXPECT_NE(kResultTrue, in.componentPoint->notify(&m));
     EXPECT_NE(kResultTrue, in.controllerPoint->notify(&empty));
+
+    // Text the host's list never ends: the SDK's controller reads it as
+    // ended, and so does the framework's track name.
+    Attributes unended;
+    unended.textKey = "Text";
+    Message text;
+    text.id = "TextMessage";
+    text.attributes = &unended;
+    in.controllerPoint->notify(&text);
+    auto* listener = as<Vst::ChannelContext::IInfoListener>(in.controller);
+    ASSERT_NE(nullptr, listener);
+    unended.textKey = Vst::ChannelContext::kChannelNameKey;
+    listener->setChannelContextInfos(&unended);
+    listener->release();
     EXPECT_GT(in.noteSounds(), audible);
 }
 
