@@ -3,7 +3,11 @@
 // the entry needs: the processor behind a component, whose state restore
 // says nothing of whether it took the state.
 // First: the wrapper compiles the SDK's sources with its headers, which ours
-// then find included.
+// then find included. Its factory function keeps the library's default
+// visibility: only ours is the module's.
+#include <pluginterfaces/base/fplatform.h>
+#undef SMTG_EXPORT_SYMBOL
+#define SMTG_EXPORT_SYMBOL
 #define GetPluginFactory velkFrameworkGetPluginFactory
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
 #undef GetPluginFactory
