@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -314,10 +313,7 @@ public:
         }();
         if (module == nullptr)
             return;
-        // The framework's own factory instead, to see what the checks catch.
-        const char* symbol = std::getenv("VELK_VST3_FACTORY");
-        auto get =
-            reinterpret_cast<IPluginFactory* (*)()>(dlsym(module, symbol ? symbol : "GetPluginFactory"));
+        auto get = reinterpret_cast<IPluginFactory* (*)()>(dlsym(module, "GetPluginFactory"));
         factory = get != nullptr ? get() : nullptr;
         if (factory == nullptr)
             return;
