@@ -17,6 +17,7 @@ Component::Component(FUnknown* innerObject) : Wrapped(innerObject)
     units = interfaceOf<Vst::IUnitInfo>(inner);
     requirements = interfaceOf<Vst::IProcessContextRequirements>(inner);
     processor = dynamic_cast<VelkProcessor*>(processorOf(inner));
+    reserveMidi(inner, Pieces::midiBytes());
 }
 
 Component::~Component()

@@ -10,9 +10,6 @@ namespace
 // The most host events or points read from a block: a host may claim any
 // count.
 constexpr int32 maxScan = 32768;
-// The longest SysEx message passed on; the framework copies it on the
-// audio thread.
-constexpr uint32 maxSysEx = 65536;
 
 int32 clampOffset(int32 offset, int32 numSamples)
 {
@@ -33,12 +30,13 @@ bool sanitise(Vst::Event& e)
         return true;
     case Vst::Event::kPolyPressureEvent:
         return !std::isnan(e.polyPressure.pressure);
-    case Vst::Event::kDataEvent:
-        return e.data.bytes != nullptr && e.data.size > 0 && e.data.size <= maxSysEx;
     case Vst::Event::kLegacyMIDICCOutEvent:
         return true;
     default:
-        // The framework reads no other kind.
+        // The framework reads no other kind but system exclusive (data
+        // events), which the instrument passes over: the framework would
+        // read it from wherever the host points, and copy it on the audio
+        // thread.
         return false;
     }
 }

@@ -2,7 +2,9 @@
 // framework's wrapper sees it, and handed over in pieces no longer than the
 // block length it was prepared for: the wrapper renders into buffers of that
 // length whatever the host's block says. Events and parameter changes are
-// copied (what the wrapper would misread dropped) and re-timed to the piece
+// copied (what the wrapper would misread, and system exclusive, which the
+// instrument passes over and the wrapper copies on the audio thread, dropped)
+// and re-timed to the piece
 // they fall in; the audio buses are the host's, moved on a piece each time.
 // Nothing here allocates after the constructor.
 #pragma once
@@ -76,6 +78,10 @@ public:
     static constexpr size_t maxEvents = 2048, maxQueues = 2304, maxPoints = 8192;
     // The most buses and channels a block cut in pieces may have.
     static constexpr int32 maxBuses = 16, maxChannels = 256;
+    // What the framework's MIDI buffer needs for a block: it makes a message
+    // of at most 3 bytes of each event and of each point of a controller's
+    // parameter, and keeps 6 more for each.
+    static constexpr size_t midiBytes() { return (maxEvents + maxPoints) * (6 + 3); }
 
     Pieces();
 

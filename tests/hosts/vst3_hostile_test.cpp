@@ -5,6 +5,8 @@
 // or write past them. Damaged states must be refused with nothing changed,
 // odd block lengths rendered or refused, bad indices and text answered with
 // an error, and a note must still sound. Only the SDK's headers are used.
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/base/coreiids.cpp>
@@ -381,7 +383,7 @@ public:
     }
 
     // A block of `n` samples in buffers of exactly that length.
-    Rendered play(int32 n, Events* events = nullptr, Changes* changes = nullptr)
+    Rendered play(int32 n, Events* events = nullptr, Changes* changes = nullptr, long* allocations = nullptr)
     {
         Rendered out;
         const auto size = (size_t)std::max(n, 0);
@@ -397,7 +399,12 @@ public:
         data.outputs = &bus;
         data.inputEvents = events;
         data.inputParameterChanges = changes;
-        out.result = processor->process(data);
+        {
+            AllocationCounter::Scope heap;
+            out.result = processor->process(data);
+            if (allocations != nullptr)
+                *allocations = heap.count();
+        }
         return out;
     }
 
@@ -749,5 +756,38 @@ TEST(Vst3Hostile, SysExWithoutDataAndNonNumbersAreDropped)
         EXPECT_TRUE(now >= 0.0 && now <= 1.0) << now;
     }
     EXPECT_GT(in.noteSounds(), audible);
+}
+TEST(Vst3Hostile, FullBlocksAllocateNothing)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    Vst::ParamID cc = 0;
+    if (auto* mapping = as<Vst::IMidiMapping>(in.controller))
+    {
+        mapping->getMidiControllerAssignment(0, 0, 1, cc);
+        mapping->release();
+    }
+    for (int32 n : {maxBlock, 4 * maxBlock + 7})
+    {
+        SCOPED_TRACE(std::to_string(n) + " samples");
+        // More events than a block carries, and a controller's parameter
+        // with a point in every few samples, each made into MIDI.
+        Events e;
+        for (int32 i = 0; i < 3000; ++i)
+            e.note(i % 2 == 0, (int16)(36 + i % 48), i % n);
+        Changes c;
+        c.queues.emplace_back();
+        c.queues.back().id = cc;
+        for (int32 i = 0; i < n; i += 4)
+            c.queues.back().points.push_back({i, (i % 128) / 127.0});
+        for (int32 row = 0; row < 40; ++row)
+            c.set(in.parameter(row), row, 0.5);
+        in.play(n);
+        long allocations = -1;
+        const auto out = in.play(n, &e, &c, &allocations);
+        EXPECT_EQ(kResultTrue, out.result);
+        EXPECT_TRUE(out.finite());
+        EXPECT_EQ(0, allocations);
+    }
 }
 } // namespace
