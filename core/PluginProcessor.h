@@ -67,6 +67,8 @@ public:
     // Host state
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // The same, false when the state was refused and nothing changed.
+    bool restoreState(const void* data, int sizeInBytes);
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 

@@ -14,7 +14,10 @@
 //    patch:Set on its next run) after instantiation, after each state restore
 //    and for a cycle's patch:Get messages, each row at most once a cycle: the
 //    wrapper sends a value only when it changes, so a host would otherwise
-//    see none.
+//    see none;
+//  - reads and checks a restored state itself before the framework decodes
+//    it (StateStringCheck), reports a store that failed, and keeps what
+//    the framework throws while it saves or restores from the host.
 // The framework's descriptor is compiled under another name (Lv2Framework);
 // its handle is the one hosts keep, so its state, UI and instance access work
 // unchanged.
@@ -23,6 +26,7 @@
 #include "plugin/Lv2Framework.h"
 #include "plugin/Lv2HostNumbers.h"
 #include "plugin/Lv2Input.h"
+#include "presets/StateStringCheck.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -57,6 +61,8 @@ struct Instance
     const LV2_Atom_Sequence* hostInput = nullptr;
     LV2_Atom_Sequence* hostOutput = nullptr;
     std::vector<float*> audio;
+    // The wrapper's state keys and the value types it writes under them.
+    LV2_URID stateKey = 0, programKey = 0, stringType = 0, intType = 0;
 };
 
 // Instances by the framework's handle, in fixed slots that the audio thread
@@ -101,6 +107,10 @@ std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::Ho
         in->parameters[(size_t)row] = processor.parameters.getParameter(id);
     }
     in->urids.map(map, JucePlugin_LV2URI);
+    in->stateKey = map.map(map.handle, JucePlugin_LV2URI ":StateString");
+    in->programKey = map.map(map.handle, JucePlugin_LV2URI ":Program");
+    in->stringType = map.map(map.handle, LV2_ATOM__String);
+    in->intType = map.map(map.handle, LV2_ATOM__Int);
     in->urids.rows = in->rows.data();
     in->urids.numRows = Velk::numParams;
     // No more MIDI a piece than the processor takes in a block, so that its
@@ -283,20 +293,98 @@ const LV2_State_Interface* frameworkState()
     return static_cast<const LV2_State_Interface*>(framework().extension_data(LV2_STATE__interface));
 }
 
-LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
-                         uint32_t flags, const LV2_Feature* const* features)
+// The host's store function, seen through ours: the wrapper ignores what it
+// returns.
+struct SeenStore
 {
-    const auto status = frameworkState()->restore(handle, retrieve, state, flags, features);
-    if (auto* in = find(handle))
-        in->processor->announceParameters();
-    return status;
+    LV2_State_Store_Function store;
+    LV2_State_Handle handle;
+    LV2_State_Status status = LV2_STATE_SUCCESS;
+
+    static LV2_State_Status forward(LV2_State_Handle self, uint32_t key, const void* value, size_t size,
+                                    uint32_t type, uint32_t flags)
+    {
+        auto& s = *static_cast<SeenStore*>(self);
+        const auto status = s.store(s.handle, key, value, size, type, flags);
+        if (status != LV2_STATE_SUCCESS && s.status == LV2_STATE_SUCCESS)
+            s.status = status;
+        return status;
+    }
+};
+
+LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state,
+                      uint32_t flags, const LV2_Feature* const* features)
+{
+    if (store == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+    try
+    {
+        SeenStore seen{store, state};
+        const auto status = frameworkState()->save(handle, &SeenStore::forward, &seen, flags, features);
+        return seen.status != LV2_STATE_SUCCESS ? seen.status : status;
+    }
+    catch (const std::exception&)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+}
+
+// The wrapper's restore, read and checked here so that nothing the host hands
+// over reaches the framework's decoding unchecked: a program preset's index,
+// else the state string under the wrapper's key.
+LV2_State_Status restoreChecked(Instance& in, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state)
+{
+    size_t size = 0;
+    uint32_t type = 0, valueFlags = 0;
+    const void* program = retrieve(state, in.programKey, &size, &type, &valueFlags);
+    if (program != nullptr && type == in.intType && size == sizeof(int32_t))
+    {
+        int32_t index = 0;
+        std::memcpy(&index, program, sizeof index);
+        if (index < 0 || index >= in.processor->getNumPrograms())
+            return LV2_STATE_ERR_UNKNOWN;
+        in.processor->setCurrentProgram(index);
+        return LV2_STATE_SUCCESS;
+    }
+
+    size = 0;
+    type = 0;
+    const void* data = retrieve(state, in.stateKey, &size, &type, &valueFlags);
+    if (data == nullptr)
+        return LV2_STATE_ERR_NO_PROPERTY;
+    if (type != in.stringType)
+        return LV2_STATE_ERR_BAD_TYPE;
+    juce::MemoryBlock block;
+    if (!Velk::decodeStateString(static_cast<const char*>(data), size, block) ||
+        !in.processor->restoreState(block.getData(), (int)block.getSize()))
+        return LV2_STATE_ERR_UNKNOWN;
+    return LV2_STATE_SUCCESS;
+}
+
+LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
+                         uint32_t, const LV2_Feature* const*)
+{
+    auto* in = find(handle);
+    if (in == nullptr || retrieve == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+    try
+    {
+        const auto status = restoreChecked(*in, retrieve, state);
+        if (status == LV2_STATE_SUCCESS)
+            in->processor->announceParameters();
+        return status;
+    }
+    catch (const std::exception&)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
 }
 
 const void* extensionData(const char* uri)
 {
     if (std::strcmp(uri, LV2_STATE__interface) == 0 && frameworkState() != nullptr)
     {
-        static const LV2_State_Interface state{frameworkState()->save, restore};
+        static const LV2_State_Interface state{save, restore};
         return &state;
     }
     return framework().extension_data(uri);

@@ -13,6 +13,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -296,6 +298,7 @@ public:
     }
 
     bool ok() const { return handle != nullptr; }
+    LV2_Handle instance() const { return handle; }
 
     // One cycle of `frames` with `input` (cut short by `cut` bytes) as the
     // event input.
@@ -724,5 +727,233 @@ TEST(Lv2HostNumbers, InstancesMadeAndEndedFromSeveralThreads)
         w.join();
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(sounded[(size_t)t], rounds) << "thread " << t;
+}
+
+// ---------------------------------------------------------------------------
+// Saved states through the state interface
+
+const LV2_State_Interface& stateInterface()
+{
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(descriptor().extension_data(LV2_STATE__interface));
+    if (state == nullptr)
+        std::abort();
+    return *state;
+}
+
+const std::string stateKey = "https://velk.invalid/plugins/velk:StateString";
+const std::string programKey = "https://velk.invalid/plugins/velk:Program";
+
+// A host's store of values by key, each in a heap buffer of exactly its size,
+// and a store function that may fail.
+struct HostState
+{
+    struct Value
+    {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        uint32_t type = 0;
+    };
+    std::map<LV2_URID, Value> values;
+    LV2_State_Status storeStatus = LV2_STATE_SUCCESS;
+    int retrieved = 0;
+
+    void set(const std::string& key, const char* type, const void* data, size_t size)
+    {
+        Value v{std::make_unique<uint8_t[]>(std::max<size_t>(size, 1)), size, id(type)};
+        if (size > 0)
+            std::memcpy(v.bytes.get(), data, size);
+        values[id(key.c_str())] = std::move(v);
+    }
+
+    // As hosts keep a string: its bytes and the zero after them.
+    void setString(const std::string& key, const std::string& text, bool zero = true)
+    {
+        set(key, LV2_ATOM__String, text.data(), text.size() + (zero ? 1 : 0));
+    }
+
+    std::string string(const std::string& key) const
+    {
+        const auto it = values.find(id(key.c_str()));
+        if (it == values.end())
+            return {};
+        const auto* text = reinterpret_cast<const char*>(it->second.bytes.get());
+        return std::string(text, strnlen(text, it->second.size));
+    }
+
+    static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size,
+                                  uint32_t type, uint32_t)
+    {
+        auto& self = *static_cast<HostState*>(h);
+        if (self.storeStatus != LV2_STATE_SUCCESS)
+            return self.storeStatus;
+        self.set(urids().uri(key), urids().uri(type).c_str(), value, size);
+        return LV2_STATE_SUCCESS;
+    }
+
+    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                                uint32_t* flags)
+    {
+        auto& self = *static_cast<HostState*>(h);
+        ++self.retrieved;
+        const auto it = self.values.find(key);
+        if (it == self.values.end())
+            return nullptr;
+        *size = it->second.size;
+        *type = it->second.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return it->second.bytes.get();
+    }
+};
+
+LV2_State_Status save(Plugin& p, HostState& state)
+{
+    const LV2_Feature* none[] = {nullptr};
+    return stateInterface().save(p.instance(), &HostState::store, &state, 0, none);
+}
+
+LV2_State_Status restore(Plugin& p, HostState& state)
+{
+    const LV2_Feature* none[] = {nullptr};
+    return stateInterface().restore(p.instance(), &HostState::retrieve, &state, 0, none);
+}
+
+// A state string saved by an instance whose target parameter was changed, so
+// that loading it shows.
+std::string changedState()
+{
+    Plugin p(48000, BlockLength::ofInt(512));
+    p.run(64, Sequence().object(0, setOf(target().property).number(LV2_PATCH__value, 1e9f)));
+    HostState state;
+    EXPECT_EQ(save(p, state), LV2_STATE_SUCCESS);
+    return state.string(stateKey);
+}
+
+// The same state with its leading byte count moved by `by`.
+std::string withCount(const std::string& text, long long by)
+{
+    const auto dot = text.find('.');
+    return std::to_string(std::stoll(text.substr(0, dot)) + by) + text.substr(dot);
+}
+
+TEST(Lv2HostileState, ADamagedStateIsRefusedAndChangesNothing)
+{
+    ASSERT_NE(target().property, 0u);
+    const std::string real = changedState();
+    ASSERT_FALSE(real.empty());
+    struct Case
+    {
+        const char* name;
+        std::function<void(HostState&)> fill;
+        LV2_State_Status expected;
+    };
+    auto text = [](std::string s, bool zero = true)
+    { return [s, zero](HostState& h) { h.setString(stateKey, s, zero); }; };
+    const Case cases[] = {
+        {"a negative count", text("-1.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count of 2^32 - 1", text("4294967295.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count past 64 bits", text("99999999999999999999.A"), LV2_STATE_ERR_UNKNOWN},
+        {"a count of INT_MAX", text("2147483647.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count with a plus", text("+3.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count after a blank", text(" 3.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count and no text", text("4."), LV2_STATE_ERR_UNKNOWN},
+        {"no dot", text("3AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"no count", text(".AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"an empty string", text(""), LV2_STATE_ERR_UNKNOWN},
+        {"a character the encoding never writes", text("3.AA=A"), LV2_STATE_ERR_UNKNOWN},
+        {"bytes after the string's end",
+         [](HostState& h) { h.set(stateKey, LV2_ATOM__String, "3.AAAA\0x", 8); }, LV2_STATE_ERR_UNKNOWN},
+        {"a count one larger than the text holds", text(withCount(real, 1)), LV2_STATE_ERR_UNKNOWN},
+        {"a count one smaller than the text holds", text(withCount(real, -1)), LV2_STATE_ERR_UNKNOWN},
+        {"the real state cut short", text(real.substr(0, real.size() - 1)), LV2_STATE_ERR_UNKNOWN},
+        {"an intact string that holds no state", text("3.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a state that is not a string",
+         [&real](HostState& h) { h.set(stateKey, LV2_ATOM__Chunk, real.data(), real.size() + 1); },
+         LV2_STATE_ERR_BAD_TYPE},
+        {"no state at all", [](HostState&) {}, LV2_STATE_ERR_NO_PROPERTY},
+        {"a program past the bank",
+         [](HostState& h)
+         {
+             const int32_t index = 100000;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         LV2_STATE_ERR_UNKNOWN},
+        {"a negative program",
+         [](HostState& h)
+         {
+             const int32_t index = -1;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         LV2_STATE_ERR_UNKNOWN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        ASSERT_TRUE(p.ok());
+        const auto before = p.values();
+        HostState state;
+        c.fill(state);
+        EXPECT_EQ(restore(p, state), c.expected);
+        EXPECT_GT(state.retrieved, 0);
+        EXPECT_EQ(p.values(), before);
+        EXPECT_GT(playNote(p, 512, 8), audible);
+    }
+}
+
+TEST(Lv2HostileState, AnIntactStateOrProgramStillLoads)
+{
+    const Target t = target();
+    ASSERT_NE(t.property, 0u);
+    const std::string real = changedState();
+    struct Case
+    {
+        const char* name;
+        std::function<void(HostState&)> fill;
+        bool changesTarget;
+    };
+    const Case cases[] = {
+        {"the state as saved", [&real](HostState& h) { h.setString(stateKey, real); }, true},
+        {"the state without its zero", [&real](HostState& h) { h.setString(stateKey, real, false); }, true},
+        {"a program preset",
+         [](HostState& h)
+         {
+             const int32_t index = 5;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        const auto before = p.values();
+        HostState state;
+        c.fill(state);
+        EXPECT_EQ(restore(p, state), LV2_STATE_SUCCESS);
+        const auto after = p.values();
+        EXPECT_NE(after, before);
+        if (c.changesTarget)
+        {
+            EXPECT_EQ(after.at(t.property), t.changed);
+        }
+        EXPECT_GT(playNote(p, 512, 8), audible);
+    }
+}
+
+TEST(Lv2HostileState, SaveReportsTheStoresFailure)
+{
+    const LV2_State_Status statuses[] = {LV2_STATE_SUCCESS, LV2_STATE_ERR_NO_SPACE, LV2_STATE_ERR_UNKNOWN,
+                                         LV2_STATE_ERR_BAD_TYPE};
+    for (const auto status : statuses)
+    {
+        SCOPED_TRACE(status);
+        Plugin p(48000, BlockLength::ofInt(512));
+        HostState state;
+        state.storeStatus = status;
+        EXPECT_EQ(save(p, state), status);
+        EXPECT_EQ(state.values.empty(), status != LV2_STATE_SUCCESS);
+        EXPECT_GT(playNote(p, 512, 8), audible);
+    }
 }
 } // namespace
