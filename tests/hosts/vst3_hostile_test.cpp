@@ -152,6 +152,47 @@ private:
     size_t at = 0;
 };
 
+// A stream over real data that lies about what it reads.
+class LyingStream final : public IBStream
+{
+public:
+    enum class Lie
+    {
+        more,     // claims more bytes than it was asked for
+        negative, // claims a negative count
+        noSeek,   // cannot go to its start
+        trickle   // junk, one byte a read
+    };
+
+    LyingStream(std::vector<uint8_t> data, Lie how) : inner(std::move(data)), lie(how) {}
+
+    VELK_TEST_UNKNOWN(IBStream)
+    tresult PLUGIN_API read(void* buffer, int32 n, int32* got) override
+    {
+        if (lie == Lie::trickle)
+        {
+            if (n > 0)
+                *static_cast<uint8_t*>(buffer) = 'x';
+            *got = n > 0 ? 1 : 0;
+            return ++reads < 300000 ? kResultTrue : kResultFalse;
+        }
+        const auto result = inner.read(buffer, n, got);
+        *got = lie == Lie::more ? n + 1 : lie == Lie::negative ? -1 : *got;
+        return result;
+    }
+    tresult PLUGIN_API write(void*, int32, int32*) override { return kResultFalse; }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
+    {
+        return lie == Lie::noSeek ? kResultFalse : inner.seek(pos, mode, result);
+    }
+    tresult PLUGIN_API tell(int64* pos) override { return inner.tell(pos); }
+
+private:
+    Stream inner;
+    Lie lie;
+    int reads = 0;
+};
+
 class Events final : public Vst::IEventList
 {
 public:
@@ -540,6 +581,26 @@ TEST(Vst3Hostile, DamagedTrailersAreRefusedAndChangeNothing)
     longer.push_back('x');
     EXPECT_EQ(kResultFalse, in.load(longer));
     EXPECT_EQ(previous, in.state());
+}
+
+TEST(Vst3Hostile, StreamsThatLieAreRefused)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    in.automate(in.parameter(1), 0.75);
+    const auto other = in.state();
+    in.automate(in.parameter(1), 0.25);
+    const auto previous = in.state();
+    using Lie = LyingStream::Lie;
+    for (auto lie : {Lie::more, Lie::negative, Lie::noSeek, Lie::trickle})
+    {
+        SCOPED_TRACE((int)lie);
+        LyingStream stream(other, lie);
+        EXPECT_EQ(kResultFalse, in.component->setState(&stream));
+        EXPECT_EQ(previous, in.state());
+    }
+    EXPECT_NE(kResultTrue, in.component->setState(nullptr));
+    EXPECT_GT(in.noteSounds(), audible);
 }
 
 // ---------------------------------------------------------------------------
