@@ -226,9 +226,11 @@ tresult PLUGIN_API Component::disconnect(IConnectionPoint* other)
 
 tresult PLUGIN_API Component::notify(Vst::IMessage* message)
 {
-    // Only the connected controller talks to a component; the framework's
-    // takes the address its handshake carries for a controller of its own.
-    if (message == nullptr || peer == nullptr)
+    // The framework's component takes the address its controller's handshake
+    // carries for a controller of its own: only a connected controller of
+    // ours is taken, which may come before the host connects the component
+    // to it; anything else comes only from the connected peer.
+    if (message == nullptr)
         return kResultFalse;
     return guard(kResultFalse,
                  [&]() -> tresult
@@ -238,8 +240,9 @@ tresult PLUGIN_API Component::notify(Vst::IMessage* message)
                          return kResultFalse;
                      const std::lock_guard<std::mutex> lock(Controller::liveLock());
                      int64 address = 0;
-                     if (attributes->getInt("JuceVST3EditController", address) == kResultTrue &&
-                         !Controller::isConnected(address))
+                     const bool handshake =
+                         attributes->getInt("JuceVST3EditController", address) == kResultTrue;
+                     if (handshake ? !Controller::isConnected(address) : peer == nullptr)
                          return kResultFalse;
                      return connection->notify(message);
                  });

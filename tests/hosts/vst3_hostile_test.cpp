@@ -19,6 +19,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
@@ -30,10 +31,12 @@
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,7 @@ DEF_CLASS_IID(IParameterChanges)
 DEF_CLASS_IID(IMessage)
 DEF_CLASS_IID(IAttributeList)
 DEF_CLASS_IID(ChannelContext::IInfoListener)
+DEF_CLASS_IID(IHostApplication)
 } // namespace Vst
 } // namespace Steinberg
 
@@ -313,6 +317,98 @@ public:
     Vst::IAttributeList* attributes = nullptr;
 };
 
+// The messages a host makes for the plug-in, which counts them.
+class HostMessage final : public Vst::IMessage, public Vst::IAttributeList
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override
+    {
+        *obj = FUnknownPrivate::iidEqual(asked, FUnknown::iid) ||
+                       FUnknownPrivate::iidEqual(asked, Vst::IMessage::iid)
+                   ? static_cast<Vst::IMessage*>(this)
+                   : nullptr;
+        if (*obj == nullptr)
+            return kNoInterface;
+        addRef();
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return ++refs; }
+    uint32 PLUGIN_API release() override
+    {
+        const auto left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    FIDString PLUGIN_API getMessageID() override { return id.c_str(); }
+    void PLUGIN_API setMessageID(FIDString newId) override { id = newId != nullptr ? newId : ""; }
+    Vst::IAttributeList* PLUGIN_API getAttributes() override { return this; }
+
+    tresult PLUGIN_API setInt(AttrID key, int64 value) override
+    {
+        ints[key] = value;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API getInt(AttrID key, int64& value) override
+    {
+        const auto found = ints.find(key);
+        if (found == ints.end())
+            return kResultFalse;
+        value = found->second;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API setFloat(AttrID, double) override { return kResultFalse; }
+    tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
+    tresult PLUGIN_API setString(AttrID, const Vst::TChar*) override { return kResultFalse; }
+    tresult PLUGIN_API getString(AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
+
+private:
+    ~HostMessage() = default;
+
+    std::atomic<uint32> refs{1};
+    std::string id;
+    std::map<std::string, int64> ints;
+};
+
+class Host final : public Vst::IHostApplication
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IHostApplication)
+    tresult PLUGIN_API getName(Vst::String128 name) override
+    {
+        const char text[] = "Hostile";
+        std::copy(text, text + sizeof(text), name);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API createInstance(TUID cid, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        if (!FUnknownPrivate::iidEqual(cid, Vst::IMessage::iid))
+            return kResultFalse;
+        *obj = static_cast<Vst::IMessage*>(new HostMessage);
+        return kResultTrue;
+    }
+};
+
+// A host's go-between for the component and the controller: it passes
+// messages on and answers for nothing else.
+class Proxy final : public Vst::IConnectionPoint
+{
+public:
+    explicit Proxy(Vst::IConnectionPoint& to) : target(to) {}
+
+    VELK_TEST_UNKNOWN(Vst::IConnectionPoint)
+    tresult PLUGIN_API connect(IConnectionPoint*) override { return kResultTrue; }
+    tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultTrue; }
+    tresult PLUGIN_API notify(Vst::IMessage* message) override { return target.notify(message); }
+
+private:
+    Vst::IConnectionPoint& target;
+};
+
 template <typename I> I* as(FUnknown* object)
 {
     void* p = nullptr;
@@ -374,8 +470,9 @@ public:
         }
         if (component == nullptr || controller == nullptr)
             return;
-        component->initialize(nullptr);
-        controller->initialize(nullptr);
+        static Host host;
+        component->initialize(&host);
+        controller->initialize(&host);
         processor = as<Vst::IAudioProcessor>(component);
         component->activateBus(Vst::kAudio, Vst::kOutput, 0, 1);
         component->activateBus(Vst::kEvent, Vst::kInput, 0, 1);
@@ -745,6 +842,11 @@ TEST(Vst3Hostile, NotifyTalksOnlyToTheConnectedPair)
     EXPECT_NE(kResultTrue, in.controllerPoint->notify(&m));
     Message empty;
     EXPECT_NE(kResultTrue, in.componentPoint->notify(&empty));
+    Attributes none;
+    Message other;
+    other.id = "Other";
+    other.attributes = &none;
+    EXPECT_NE(kResultTrue, in.componentPoint->notify(&other));
     // Connected, a message naming no controller of the module is refused.
     in.componentPoint->connect(in.controllerPoint);
     in.controllerPoint->connect(in.componentPoint);
@@ -766,6 +868,22 @@ TEST(Vst3Hostile, NotifyTalksOnlyToTheConnectedPair)
     listener->setChannelContextInfos(&unended);
     listener->release();
     EXPECT_GT(in.noteSounds(), audible);
+}
+
+TEST(Vst3Hostile, TheHandshakeStillPassesThroughAHostsProxies)
+{
+    Instance in(false);
+    ASSERT_TRUE(in.ready());
+    ASSERT_EQ(0, in.controller->getParameterCount());
+    // The controller is connected first here: its handshake reaches the
+    // component before the host connects that.
+    Proxy toController(*in.controllerPoint), toComponent(*in.componentPoint);
+    EXPECT_EQ(kResultTrue, in.controllerPoint->connect(&toComponent));
+    EXPECT_EQ(kResultTrue, in.componentPoint->connect(&toController));
+    EXPECT_GT(in.controller->getParameterCount(), 82);
+    EXPECT_GT(in.noteSounds(), audible);
+    in.componentPoint->disconnect(&toController);
+    in.controllerPoint->disconnect(&toComponent);
 }
 
 TEST(Vst3Hostile, SysExWithoutDataAndNonNumbersAreDropped)
