@@ -100,24 +100,21 @@ std::optional<std::vector<uint8_t>> readStream(IBStream& stream)
 {
     if (stream.seek(0, IBStream::kIBSeekSet, nullptr) != kResultTrue)
         return std::nullopt;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes, piece(chunk);
     for (;;)
     {
-        const uint64_t had = bytes.size();
-        if (had > largestState)
-            return std::nullopt;
-        const uint64_t ask = std::min(chunk, largestState + 1 - had);
-        bytes.resize((size_t)(had + ask));
+        // One more byte than a state may hold shows that it is longer.
+        const uint64_t ask = std::min<uint64_t>(chunk, largestState + 1 - bytes.size());
         int32 got = 0;
-        const auto status = stream.read(bytes.data() + had, (int32)ask, &got);
+        const auto status = stream.read(piece.data(), (int32)ask, &got);
         if (got < 0 || (uint64_t)got > ask)
             return std::nullopt;
-        bytes.resize((size_t)(had + (uint64_t)got));
+        bytes.insert(bytes.end(), piece.begin(), piece.begin() + got);
+        if (bytes.size() > largestState)
+            return std::nullopt;
         if (status != kResultTrue || got == 0)
             break;
     }
-    if (bytes.size() > largestState)
-        return std::nullopt;
     return bytes;
 }
 

@@ -178,7 +178,7 @@ public:
             if (n > 0)
                 *static_cast<uint8_t*>(buffer) = 'x';
             *got = n > 0 ? 1 : 0;
-            return ++reads < 300000 ? kResultTrue : kResultFalse;
+            return ++reads < 20000 ? kResultTrue : kResultFalse;
         }
         const auto result = inner.read(buffer, n, got);
         *got = lie == Lie::more ? n + 1 : lie == Lie::negative ? -1 : *got;
