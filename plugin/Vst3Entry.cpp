@@ -15,7 +15,7 @@ namespace Velk::Vst3
 {
 namespace
 {
-enum class Kind
+enum class ClassKind
 {
     component,
     controller,
@@ -103,25 +103,25 @@ public:
 private:
     bool isClass(int32 index) { return index >= 0 && index < countClasses(); }
 
-    Kind kindOf(FIDString cid)
+    ClassKind kindOf(FIDString cid)
     {
         PClassInfo info{};
         for (int32 i = 0; i < countClasses(); ++i)
             if (inner->getClassInfo(i, &info) == kResultOk && FUnknownPrivate::iidEqual(info.cid, cid))
             {
                 if (std::strcmp(info.category, kVstAudioEffectClass) == 0)
-                    return Kind::component;
+                    return ClassKind::component;
                 if (std::strcmp(info.category, kVstComponentControllerClass) == 0)
-                    return Kind::controller;
-                return Kind::other;
+                    return ClassKind::controller;
+                return ClassKind::other;
             }
-        return Kind::other;
+        return ClassKind::other;
     }
 
     tresult create(FIDString cid, FIDString asked, void** obj)
     {
         const auto kind = kindOf(cid);
-        if (kind == Kind::other)
+        if (kind == ClassKind::other)
             return kNoInterface;
         void* made = nullptr;
         const auto result = inner->createInstance(cid, FUnknown::iid, &made);
@@ -130,7 +130,7 @@ private:
         auto* object = static_cast<FUnknown*>(made);
         FUnknown* ours = nullptr;
         bool valid = false;
-        if (kind == Kind::component)
+        if (kind == ClassKind::component)
         {
             auto* c = new Component(object);
             valid = c->valid();

@@ -22,13 +22,13 @@ using FrameworkComponent = juce::JuceVST3Component;
 
 // The component's MIDI buffer is private; naming it in an explicit
 // instantiation is the one way in that the language allows.
-juce::MidiBuffer& midiOf(FrameworkComponent&);
+juce::MidiBuffer& componentMidi(FrameworkComponent&);
 
-template <juce::MidiBuffer FrameworkComponent::*midi> struct Midi
+template <juce::MidiBuffer FrameworkComponent::*midi> struct ComponentMidi
 {
-    friend juce::MidiBuffer& midiOf(FrameworkComponent& c) { return c.*midi; }
+    friend juce::MidiBuffer& componentMidi(FrameworkComponent& c) { return c.*midi; }
 };
-template struct Midi<&FrameworkComponent::midiBuffer>;
+template struct ComponentMidi<&FrameworkComponent::midiBuffer>;
 } // namespace
 
 namespace Velk::Vst3
@@ -41,7 +41,7 @@ void reserveMidi(Steinberg::FUnknown* component, size_t bytes)
         found == nullptr)
         return;
     auto* framework = static_cast<FrameworkComponent*>(found);
-    midiOf(*framework).ensureSize(bytes);
+    componentMidi(*framework).ensureSize(bytes);
     framework->release();
 }
 
