@@ -738,6 +738,40 @@ TEST(Vst3Hostile, BlocksLongerThanPreparedComeInPiecesAndNegativeOnesAreRefused)
     }
 }
 
+TEST(Vst3Hostile, ParameterChangesActInThePieceTheyFallIn)
+{
+    // A note, and all-notes-off through its controller's parameter late in a
+    // block of four pieces: the block sounds as without it up to there, and
+    // not after.
+    constexpr int32 n = 4 * maxBlock, at = 3 * maxBlock + 300, step = 64;
+    std::vector<Rendered> outs;
+    for (bool release : {false, true})
+    {
+        Instance in;
+        ASSERT_TRUE(in.ready());
+        Vst::ParamID cc = 0;
+        auto* mapping = as<Vst::IMidiMapping>(in.controller);
+        ASSERT_NE(nullptr, mapping);
+        ASSERT_EQ(kResultTrue, mapping->getMidiControllerAssignment(0, 0, 123, cc));
+        mapping->release();
+        Events e;
+        e.note(true, 60, 0);
+        Changes c;
+        if (release)
+            c.set(cc, at, 0.0);
+        outs.push_back(in.play(n, &e, &c));
+        ASSERT_EQ(kResultTrue, outs.back().result);
+    }
+    // The instrument acts on events at the start of its control step that
+    // holds them, some samples before.
+    const auto& plain = outs[0].left;
+    const auto& released = outs[1].left;
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + (at - step), released.begin()));
+    EXPECT_FALSE(
+        std::equal(plain.begin() + (at - step), plain.begin() + (at + step), released.begin() + (at - step)));
+    EXPECT_GT(outs[1].peak(0, at), audible);
+}
+
 TEST(Vst3Hostile, BlockLengthsAndRatesOutsideTheRangeArePreparedAtItsEnds)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(),
