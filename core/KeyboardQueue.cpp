@@ -1,4 +1,5 @@
 #include "core/KeyboardQueue.h"
+#include "core/Releases.h"
 
 namespace Velk
 {
@@ -10,11 +11,6 @@ constexpr juce::uint32 longestWait = 500;
 // Set while a queue's merge records the host's notes: the keyboard state's calls
 // back on that thread are the host's, not the keyboard's.
 thread_local const KeyboardQueue* merging = nullptr;
-
-bool isNoteOff(const juce::uint8* b)
-{
-    return (b[0] & 0xF0) == 0x80 || ((b[0] & 0xF0) == 0x90 && b[2] == 0);
-}
 } // namespace
 
 KeyboardQueue::KeyboardQueue(juce::MidiKeyboardState& s) : state(s)
@@ -58,13 +54,13 @@ void KeyboardQueue::push(const juce::MidiMessage& message)
     const auto now = juce::Time::getMillisecondCounter();
     while (count > 0 && now - events[first].time > longestWait)
     {
-        if (isNoteOff(events[first].bytes))
+        if (releasesOneNote(events[first].bytes, 3))
             aside[events[first].bytes[1] & 0x7F] = true;
         first = (first + 1) % capacity;
         --count;
     }
 
-    if (isNoteOff(bytes))
+    if (releasesOneNote(bytes, 3))
     {
         if (count < capacity)
             append(bytes, now);

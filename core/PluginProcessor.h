@@ -22,7 +22,8 @@ public:
 
     // A block's host events past this many are dropped (notes, controllers and
     // pitch bend; other messages do not count), all but the first release of
-    // each note, the first all-notes-off or all-sound-off and the last bend.
+    // each note, the first all-notes-off, the first all-sound-off and the last
+    // bend (core/Releases.h says what releases).
     static constexpr int maxEventsPerBlock = 1024;
 
     // The rates and block sizes that are prepared as they are; a host's number
@@ -32,7 +33,8 @@ public:
     static constexpr double highestSampleRate = 768000.0;
     static constexpr double defaultSampleRate = 44100.0;
     static constexpr int largestBlock = 65536;
-    // The rate that is prepared for a rate a host names.
+    // The rate that is prepared for a rate a host names: the one clamp of a
+    // rate. A caller that refuses a rate that is no number checks first.
     static double supportedRate(double rate);
 
     VelkProcessor();

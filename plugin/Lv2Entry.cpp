@@ -10,6 +10,8 @@
 //  - runs a cycle longer than the block length in pieces of it, whose buffers
 //    the wrapper sized at instantiation, and keeps the wrapper's run from
 //    growing its buffers (Lv2Framework);
+//  - gives the wrapper an output buffer of its own while the host's output
+//    port is unconnected, where the wrapper's run would write through null;
 //  - has the processor announce its values (which the wrapper sends as
 //    patch:Set on its next run) after instantiation, after each state restore
 //    and for a cycle's patch:Get messages, each row at most once a cycle: the
@@ -44,6 +46,9 @@
 namespace
 {
 static_assert(Velk::numParams <= Velk::Lv2::maxRows);
+// A piece's releases and waiting note-ons always fit its copy.
+static_assert(Velk::Lv2::mostAlwaysKept <= VelkProcessor::maxEventsPerBlock &&
+              Velk::Lv2::alwaysKeptBytes + sizeof(LV2_Atom_Sequence) <= Velk::Lv2::smallestSequenceSize);
 
 struct Instance
 {
@@ -55,7 +60,8 @@ struct Instance
     Velk::Lv2::Urids urids;
     // The wrapper's input port stays connected to this copy.
     Velk::Lv2::InputCopy input;
-    // The wrapper's output while a cycle runs in pieces.
+    // The wrapper's output while a cycle runs in pieces, or while the host's
+    // port is unconnected.
     std::vector<uint64_t> output;
     // The host's ports.
     const LV2_Atom_Sequence* hostInput = nullptr;
@@ -89,6 +95,17 @@ const LV2_Descriptor& framework()
     return *velkFrameworkLv2Descriptor(0);
 }
 
+// Where the wrapper writes its output: the host's port, or ours while that is
+// unconnected (the wrapper writes at every run, wherever it points).
+LV2_Atom_Sequence* outputFor(Instance& in)
+{
+    if (in.hostOutput != nullptr)
+        return in.hostOutput;
+    auto* own = reinterpret_cast<LV2_Atom_Sequence*>(in.output.data());
+    own->atom = {(uint32_t)(in.output.size() * sizeof(uint64_t)), 0};
+    return own;
+}
+
 std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::HostNumbers& numbers)
 {
     auto in = std::make_unique<Instance>();
@@ -115,7 +132,7 @@ std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::Ho
     in->urids.numRows = Velk::numParams;
     // No more MIDI a piece than the processor takes in a block, so that its
     // cap never meets a release.
-    in->input.allocate(numbers.sequenceSize, VelkProcessor::maxEventsPerBlock);
+    in->input.allocate(numbers.sequenceSize, VelkProcessor::maxEventsPerBlock, numbers.declaredSequenceSize);
     in->output.assign(numbers.sequenceSize / sizeof(uint64_t), 0);
     return in;
 }
@@ -151,6 +168,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
         auto in = describe(*processor, numbers);
         Velk::Lv2::reserveMidi(handle, in->input.midiBytes());
         framework().connect_port(handle, in->inputPort, in->input.sequence());
+        framework().connect_port(handle, in->outputPort, outputFor(*in));
         in->input.fill(nullptr, 0, 0, 0, in->urids, nullptr);
         processor->announceParameters();
         states[slot] = in.release();
@@ -178,8 +196,12 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data)
             return;
         }
         if (port == in->outputPort)
+        {
             in->hostOutput = static_cast<LV2_Atom_Sequence*>(data);
-        else if (port < in->audio.size())
+            framework().connect_port(handle, port, outputFor(*in));
+            return;
+        }
+        if (port < in->audio.size())
             in->audio[port] = static_cast<float*>(data);
     }
     framework().connect_port(handle, port, data);
@@ -253,7 +275,7 @@ void runInPieces(LV2_Handle handle, Instance& in, uint32_t frames)
     }
     for (uint32_t port = 0; port < in.audio.size(); ++port)
         framework().connect_port(handle, port, in.audio[port]);
-    framework().connect_port(handle, in.outputPort, in.hostOutput);
+    framework().connect_port(handle, in.outputPort, outputFor(in));
 }
 
 void run(LV2_Handle handle, uint32_t frames)
@@ -269,6 +291,8 @@ void run(LV2_Handle handle, uint32_t frames)
     Velk::Lv2::Requests requests;
     in->input.fill(in->hostInput, frames, 0, frames, in->urids, &requests);
     answer(*in, requests);
+    if (in->hostOutput == nullptr)
+        framework().connect_port(handle, in->outputPort, outputFor(*in));
     Velk::Lv2::setLength(handle, frames);
     framework().run(handle, frames);
 }

@@ -4,6 +4,7 @@
 
 #include "AllocationCounter.h"
 #include "AudioChecks.h"
+#include "core/Releases.h"
 
 #include <gtest/gtest.h>
 
@@ -291,4 +292,67 @@ TEST(HostMidi, KeyboardNotesBesideAFullBlockNeitherAllocateNorHang)
     EXPECT_EQ(held72, 0) << "the key let go is released";
     EXPECT_EQ(held40, 1) << "the key still down sounds";
     EXPECT_TRUE(p.keyboardState.isNoteOn(1, 40));
+}
+
+// What lets notes go, as the processor's cap and the LV2 input both read it:
+// channels do not count, the velocity byte's high bit does not either, and
+// nothing that does not release (the sustain pedal, whose release the voices
+// do not read) takes a release's place.
+TEST(HostMidi, WhatReleasesIsOneRule)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int key;
+    };
+    const Case cases[] = {
+        {"note-off", {0x80, 60, 64}, 60},
+        {"note-off on channel 16", {0x8F, 127, 0}, 127},
+        {"note-on of velocity 0", {0x90, 0, 0}, 0},
+        {"note-on of velocity 0 with its high bit set", {0x93, 61, 0x80}, 61},
+        {"a note byte with its high bit set", {0x80, 0xBC, 0}, 60},
+        {"all sound off", {0xB5, 120, 0}, releaseAllSound},
+        {"all notes off", {0xBF, 123, 0}, releaseAllNotes},
+        {"note-on", {0x90, 60, 1}, -1},
+        {"sustain pedal up", {0xB0, 64, 0}, -1},
+        {"reset all controllers", {0xB0, 121, 0}, -1},
+        {"poly aftertouch of 0", {0xA0, 60, 0}, -1},
+        {"pitch bend", {0xE0, 0, 64}, -1},
+        {"program change", {0xC0, 120}, -1},
+        {"a note-off of 2 bytes", {0x80, 60}, -1},
+        {"nothing", {}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(releaseKey(c.bytes.data(), c.bytes.size()), c.key);
+        EXPECT_EQ(releasesOneNote(c.bytes.data(), c.bytes.size()), c.key >= 0 && c.key < releaseAllSound);
+    }
+}
+
+// A host's panic past the cap, in either order: a release of every note on
+// every channel leaves nothing held.
+TEST(HostMidi, APanicPastTheCapReleasesEveryNote)
+{
+    for (const bool noteByNote : {true, false})
+    {
+        SCOPED_TRACE(noteByNote ? "note by note" : "channel by channel");
+        VelkProcessor p;
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        juce::AudioBuffer<float> audio(2, preparedBlock);
+        juce::MidiBuffer m;
+        for (int note = 60; note <= 84; ++note)
+            m.addEvent(AudioChecks::noteOn(note), 0);
+        p.processBlock(audio, m);
+        ASSERT_GT(AudioChecks::heldVoices(p), 0);
+        m.clear();
+        for (int k = 0; k < 16 * 128; ++k)
+        {
+            const int note = noteByNote ? k / 16 : k % 128, channel = noteByNote ? k % 16 : k / 128;
+            m.addEvent(juce::MidiMessage::noteOff(channel + 1, note), k / 8);
+        }
+        p.processBlock(audio, m);
+        EXPECT_EQ(AudioChecks::heldVoices(p), 0);
+    }
 }
