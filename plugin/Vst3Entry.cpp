@@ -11,6 +11,9 @@
 #include <cstring>
 #include <mutex>
 
+// The framework's factory function, under its other name (Vst3Framework.cpp).
+extern "C" Steinberg::IPluginFactory* PLUGIN_API velkFrameworkGetPluginFactory();
+
 namespace Velk::Vst3
 {
 namespace

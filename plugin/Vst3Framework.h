@@ -10,8 +10,6 @@ namespace juce
 class AudioProcessor;
 }
 
-extern "C" Steinberg::IPluginFactory* PLUGIN_API velkFrameworkGetPluginFactory();
-
 namespace Velk::Vst3
 {
 // The processor of one of the framework's components, or null.
