@@ -80,7 +80,7 @@ void lv2InputCost()
     urids.rows = rows.data();
     urids.numRows = (int)rows.size();
     Velk::Lv2::InputCopy copy;
-    copy.allocate(65536, VelkProcessor::maxEventsPerBlock);
+    copy.allocate(65536, VelkProcessor::maxEventsPerBlock, 65536);
 
     struct Case
     {

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "core/Releases.h"
 #include "core/Units.h"
 
 #include <cmath>
@@ -10,9 +11,8 @@ constexpr int maxHeldVoices = 6;
 constexpr double twoPi = 6.283185307179586476925286766559;
 // Bytes one merged event takes in a juce::MidiBuffer: position, size, three data bytes.
 constexpr int bytesPerEvent = 4 + 2 + 3;
-// Past the cap a block keeps a release of each of the 128 notes, one all-off
-// and one bend.
-constexpr int mostPastTheCap = 128 + 1 + 1;
+// Past the cap a block keeps one release of each key and one bend.
+constexpr int mostPastTheCap = Velk::numReleaseKeys + 1;
 // Room for the kept host events and the on-screen keyboard's, so that merging
 // a block's MIDI never allocates.
 constexpr int reservedMidiBytes =
@@ -24,18 +24,6 @@ bool actsOnVoices(const juce::MidiMessageMetadata& m)
 {
     const int kind = m.numBytes >= 3 ? (m.data[0] & 0xF0) : 0;
     return kind == 0x80 || kind == 0x90 || kind == 0xB0 || kind == 0xE0;
-}
-
-// What a release lets go of: its note (0 to 127) for a note-off or a note-on
-// of velocity 0, 128 for all notes off or all sound off; -1 for the rest.
-int releasedBy(const juce::uint8* data)
-{
-    const int kind = data[0] & 0xF0;
-    if (kind == 0x80 || (kind == 0x90 && (data[2] & 0x7F) == 0))
-        return data[1] & 0x7F;
-    if (kind == 0xB0 && ((data[1] & 0x7F) == 120 || (data[1] & 0x7F) == 123))
-        return 128;
-    return -1;
 }
 
 // How many notes ago a voice was started; wrap-safe, a larger value is older.
@@ -109,8 +97,7 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     // picked just before it) and hand those to the host with this block; the
     // restored ones go after them.
     if (restoreUnplayed.load() && restoreUnplayed.exchange(false))
-        for (auto* parameter : getParameters())
-            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+        announceParameters();
 
     // Nothing to render into before the first preparation.
     if (!prepared)
@@ -188,13 +175,19 @@ void VelkProcessor::mergeMidi(const juce::MidiBuffer& hostEvents, int n)
 {
     // The host's events and the on-screen keyboard's, in one time-ordered buffer.
     // Past maxEventsPerBlock the host's events are dropped but for those that
-    // no note may miss: the first release of each note and the first all-off
-    // (no host note starts past the cap, so later ones would release nothing)
-    // and the last bend, where the wheel came to rest. The cap bounds the
-    // work, not what was played. One before the block's start acts at its start.
+    // no note may miss: the first release of each note, the first all notes
+    // off and the first all sound off (no host note starts past the cap, so
+    // later ones would release nothing) and the last bend, where the wheel
+    // came to rest. The cap bounds the work, not what was played. One before
+    // the block's start acts at its start.
     blockMidi.clear();
+    // The keyboard's queue waits through a block of 0 samples, which has no
+    // position to put its events at. Its releases that waited too long go
+    // ahead of the host's events, which are newer.
+    if (n > 0)
+        keyboardQueue.takeWaiting(blockMidi);
     int kept = 0;
-    bool released[129] = {};
+    bool released[Velk::numReleaseKeys] = {};
     const juce::uint8* lastBend = nullptr;
     int lastBendPosition = 0;
     for (const auto m : hostEvents)
@@ -208,7 +201,7 @@ void VelkProcessor::mergeMidi(const juce::MidiBuffer& hostEvents, int n)
             blockMidi.addEvent(m.data, 3, position);
             continue;
         }
-        if (const int key = releasedBy(m.data); key >= 0)
+        if (const int key = Velk::releaseKey(m.data, (size_t)m.numBytes); key >= 0)
         {
             if (!released[key])
                 blockMidi.addEvent(m.data, 3, position);
@@ -223,10 +216,7 @@ void VelkProcessor::mergeMidi(const juce::MidiBuffer& hostEvents, int n)
     if (lastBend != nullptr)
         blockMidi.addEvent(lastBend, 3, lastBendPosition);
 
-    // The keyboard's queue waits through a block of 0 samples, which has no
-    // position to put its events at.
-    if (n > 0)
-        keyboardQueue.merge(blockMidi, n);
+    keyboardQueue.addWaiting(hostEvents, blockMidi, n);
 }
 
 void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool startNotes)
@@ -237,21 +227,22 @@ void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool start
     const int d1 = data[1] & 0x7F;
     const int d2 = data[2] & 0x7F;
 
-    if (status == 0x90 && d2 != 0)
+    const int released = Velk::releaseKey(data, (size_t)numBytes);
+    if (status == 0x90 && released < 0)
     {
         if (startNotes)
             startNote(d1);
     }
-    else if (status == 0x80 || status == 0x90)
-    {
-        for (auto& v : voices)
-            if (v.active && v.held && v.note == d1)
-                v.release();
-    }
-    else if (status == 0xB0 && (d1 == 123 || d1 == 120))
+    else if (released >= Velk::releaseAllSound)
     {
         for (auto& v : voices)
             if (v.active)
+                v.release();
+    }
+    else if (released >= 0)
+    {
+        for (auto& v : voices)
+            if (v.active && v.held && v.note == released)
                 v.release();
     }
     else if (status == 0xE0)

@@ -2,6 +2,9 @@
 
 #include "core/PluginProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Velk
 {
 void prepareOffline(VelkProcessor& processor, double sampleRate, int blockSize)
@@ -27,6 +30,52 @@ void renderOffline(VelkProcessor& processor, const juce::MidiBuffer& events, int
         for (int ch = 0; ch < std::min(2, out.getNumChannels()); ++ch)
             out.copyFrom(ch, pos, block, ch, 0, n);
     }
+}
+
+TimedEvents::TimedEvents(const juce::MidiMessageSequence& sequence, double sampleRate, juce::int64 total)
+{
+    events.reserve((size_t)sequence.getNumEvents());
+    for (const auto* holder : sequence)
+    {
+        const auto& m = holder->message;
+        if (m.isMetaEvent() || m.isSysEx())
+            continue;
+        const double at = std::nearbyint(m.getTimeStamp() * sampleRate);
+        if (at >= 0.0 && at < (double)total)
+            events.push_back({(juce::int64)at, m});
+    }
+    // Stable, as a MidiBuffer keeps events of one sample in the order they came.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.at < b.at; });
+}
+
+void TimedEvents::fill(juce::MidiBuffer& block, juce::int64 start, int n)
+{
+    block.clear();
+    while (next < events.size() && events[next].at < start)
+        ++next;
+    for (; next < events.size() && events[next].at < start + n; ++next)
+        block.addEvent(events[next].message, (int)(events[next].at - start));
+}
+
+bool renderOffline(VelkProcessor& processor, const juce::MidiMessageSequence& sequence, double sampleRate,
+                   int blockSize, juce::int64 total,
+                   const std::function<bool(const juce::AudioBuffer<float>& block)>& sink)
+{
+    blockSize = std::max(blockSize, 1);
+    TimedEvents events(sequence, sampleRate, total);
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 pos = 0; pos < total; pos += blockSize)
+    {
+        const int n = (int)std::min<juce::int64>(blockSize, total - pos);
+        block.setSize(2, n, false, false, true);
+        events.fill(midi, pos, n);
+        processor.processBlock(block, midi);
+        if (!sink(block))
+            return false;
+    }
+    return true;
 }
 
 juce::MidiBuffer toSamplePositions(const juce::MidiMessageSequence& sequence, double sampleRate)

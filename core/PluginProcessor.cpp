@@ -17,7 +17,10 @@ VelkProcessor::VelkProcessor()
         voices[k].walkRandom.setSeed(7919 * (k + 1));
 
     for (int row = 0; row < Velk::numParams; ++row)
+    {
         rawValues[row] = parameters.getRawParameterValue(Velk::paramDef(row).id);
+        rowParameters[row] = parameters.getParameter(Velk::paramDef(row).id);
+    }
 
     const auto& builtIn = Velk::factoryBanks().front();
     bank = builtIn;
@@ -37,10 +40,11 @@ VelkProcessor* VelkProcessor::takeNewestOnThisThread()
 
 void VelkProcessor::announceParameters(int row)
 {
-    for (int r = 0; r < Velk::numParams; ++r)
-        if (row < 0 || r == row)
-            if (auto* parameter = parameters.getParameter(Velk::paramDef(r).id))
-                parameter->sendValueChangedMessageToListeners(parameter->getValue());
+    const int first = row < 0 ? 0 : row,
+              end = row < 0 ? Velk::numParams : juce::jmin(row + 1, Velk::numParams);
+    for (int r = first; r < end; ++r)
+        if (auto* parameter = rowParameters[r])
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 const juce::String VelkProcessor::getName() const

@@ -22,7 +22,8 @@ public:
 
     // A block's host events past this many are dropped (notes, controllers and
     // pitch bend; other messages do not count), all but the first release of
-    // each note, the first all-notes-off or all-sound-off and the last bend.
+    // each note, the first all-notes-off, the first all-sound-off and the last
+    // bend (core/Releases.h says what releases).
     static constexpr int maxEventsPerBlock = 1024;
 
     // The rates and block sizes that are prepared as they are; a host's number
@@ -32,7 +33,8 @@ public:
     static constexpr double highestSampleRate = 768000.0;
     static constexpr double defaultSampleRate = 44100.0;
     static constexpr int largestBlock = 65536;
-    // The rate that is prepared for a rate a host names.
+    // The rate that is prepared for a rate a host names: the one clamp of a
+    // rate. A caller that refuses a rate that is no number checks first.
     static double supportedRate(double rate);
 
     VelkProcessor();
@@ -67,6 +69,8 @@ public:
     // Host state
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // The same, false when the state was refused and nothing changed.
+    bool restoreState(const void* data, int sizeInBytes);
 
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
@@ -95,7 +99,9 @@ public:
     bool anyVoiceActive() const { return anyVoiceSounding.load(); }
 
     // Tells the framework's listeners a row's current value again (every row
-    // for -1), for hosts that learn values only from them (LV2).
+    // for -1), for hosts that learn values only from them (LV2). Any thread:
+    // the editor's controls only mark themselves from the audio thread
+    // (editor/ParameterLink.h), so that nothing allocates there.
     void announceParameters(int row = -1);
     // The processor constructed last on the calling thread, or null, and
     // forgets it: the LV2 entry point finds the instance the framework's
@@ -109,6 +115,7 @@ public:
     std::atomic<bool> classicView{false};
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<float>* rawValues[Velk::numParams] = {};
+    juce::RangedAudioParameter* rowParameters[Velk::numParams] = {};
     Velk::Bank bank;
     // Held while the bank is replaced or its names change, and while they are
     // read: a host may restore a state on its own thread while the editor's

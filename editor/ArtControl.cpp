@@ -32,14 +32,12 @@ ArtControl::ArtControl(VelkProcessor& p, const Velk::ControlDef& row)
     if (row.param >= 0)
     {
         parameter = processor->parameters.getParameter(Velk::paramDef(row.param).id);
-        attachment = std::make_unique<juce::ParameterAttachment>(
-            *parameter,
-            [this](float)
-            {
-                setTooltip(parameter->getName(64) + ": " + parameter->getCurrentValueAsText());
-                repaint();
-            },
-            nullptr);
+        auto shown = [this](float)
+        {
+            setTooltip(parameter->getName(64) + ": " + parameter->getCurrentValueAsText());
+            repaint();
+        };
+        attachment = std::make_unique<Velk::ParameterLink>(*parameter, shown);
         attachment->sendInitialUpdate();
     }
     setInterceptsMouseClicks(!is(kind, "scope"), false);

@@ -5,6 +5,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/ControlDefs.h"
+#include "editor/ParameterLink.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,7 +36,7 @@ public:
     juce::RangedAudioParameter* parameter = nullptr;
     VelkProcessor* processor = nullptr;
     Velk::ControlDef def;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<Velk::ParameterLink> attachment;
     juce::Image sprite;
     int frames = 1;
     int frameHeight = 0;

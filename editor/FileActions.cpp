@@ -51,7 +51,11 @@ bool refused(juce::juce_wchar c)
 
 juce::File Velk::FileActions::startFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    // Many new accounts and minimal desktops have no documents folder; a
+    // chooser started in a missing folder cannot save or open anything.
+    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents
+                                   : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
 juce::String Velk::FileActions::legalFileName(const juce::String& name)

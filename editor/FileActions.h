@@ -19,7 +19,8 @@ enum class Kind
     savePatch
 };
 
-// Where every chooser starts: the user's documents folder, looked up each time.
+// Where every chooser starts, looked up each time: the user's documents
+// folder, or the home folder where that folder does not exist.
 juce::File startFolder();
 
 // `name` as a file name that stays inside its folder: path separators, control

@@ -6,8 +6,7 @@ Bound::Bound(VelkProcessor& p, int r) : colour(neutral), row(r)
 {
     const auto& def = Velk::paramDef(row);
     parameter = p.parameters.getParameter(def.id);
-    attachment = std::make_unique<juce::ParameterAttachment>(
-        *parameter, [this](float) { repaint(); }, nullptr);
+    attachment = std::make_unique<Velk::ParameterLink>(*parameter, [this](float) { repaint(); });
     attachment->sendInitialUpdate();
     setTooltip(juce::String::fromUTF8(def.name));
 }

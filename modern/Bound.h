@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "editor/ParameterLink.h"
 #include "modern/Palette.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ public:
     juce::Colour colour;
     const int row;
     juce::RangedAudioParameter* parameter = nullptr;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<Velk::ParameterLink> attachment;
     bool dragging = false; // a drag holds an open change gesture
 
 protected:

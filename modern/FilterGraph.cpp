@@ -14,11 +14,6 @@ namespace Modern
 {
 namespace
 {
-float cut(float v)
-{
-    return (float)(int)v;
-}
-
 using Response = std::function<float(float)>;
 
 // The plot runs from 20 Hz to 20 kHz, +24 dB at the top and -36 dB at the bottom.

@@ -11,11 +11,6 @@ namespace Modern
 {
 namespace
 {
-float cut(float v)
-{
-    return (float)(int)v;
-}
-
 juce::Font kerned(float size, bool bold, float kerning)
 {
     return font(size, bold).withExtraKerningFactor(kerning);

@@ -22,8 +22,8 @@ Harmonics::Harmonics(VelkProcessor& p) : processor(p)
     {
         rows[i] = ids[i];
         auto* parameter = processor.parameters.getParameter(Velk::paramDef(rows[i]).id);
-        attachments.push_back(std::make_unique<juce::ParameterAttachment>(
-            *parameter, [this](float) { repaint(); }, nullptr));
+        attachments.push_back(
+            std::make_unique<Velk::ParameterLink>(*parameter, [this](float) { repaint(); }));
     }
     inGesture.assign(32, false);
     setActive(true);

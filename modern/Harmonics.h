@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "editor/ParameterLink.h"
 #include "modern/Palette.h"
 
 #include <functional>
@@ -41,7 +42,7 @@ public:
 
     std::function<void()> onChange; // when the edited set changes
     VelkProcessor& processor;
-    std::vector<std::unique_ptr<juce::ParameterAttachment>> attachments;
+    std::vector<std::unique_ptr<Velk::ParameterLink>> attachments;
     std::vector<bool> inGesture;
     bool editA = true;
     juce::Point<float> lastPos;

@@ -29,6 +29,11 @@ juce::Font font(float size, bool bold)
     return juce::Font(size, bold ? juce::Font::bold : juce::Font::plain);
 }
 
+float cut(float v)
+{
+    return (float)(int)v;
+}
+
 void drawFitted(juce::Graphics& g, const juce::String& s, juce::Rectangle<int> area,
                 juce::Justification justification, float minimumScale)
 {

@@ -27,6 +27,8 @@ extern const juce::Colour blue;     // accent of the LFO / vibrato card
 juce::Font mono(float size);
 // The default sans-serif face, for all other text.
 juce::Font font(float size, bool bold);
+// A coordinate cut to whole pixels (towards zero), for crisp lines.
+float cut(float v);
 
 // A control's rounded box over its whole bounds: filled, with the border.
 void drawBox(juce::Graphics& g, const juce::Component& c, juce::Colour fill);

@@ -110,6 +110,7 @@ void Panel::paint(juce::Graphics& g)
 
 void Panel::timerCallback()
 {
+    processor.keyboardQueue.showHostKeys();
     for (auto* d : live)
         d->repaint();
 

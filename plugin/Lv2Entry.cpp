@@ -10,11 +10,16 @@
 //  - runs a cycle longer than the block length in pieces of it, whose buffers
 //    the wrapper sized at instantiation, and keeps the wrapper's run from
 //    growing its buffers (Lv2Framework);
+//  - gives the wrapper an output buffer of its own while the host's output
+//    port is unconnected, where the wrapper's run would write through null;
 //  - has the processor announce its values (which the wrapper sends as
-//    patch:Set on its next run) after instantiation, after each state restore
-//    and for a cycle's patch:Get messages, each row at most once a cycle: the
-//    wrapper sends a value only when it changes, so a host would otherwise
-//    see none.
+//    patch:Set on its next run) after instantiation and for a cycle's
+//    patch:Get messages, each row at most once a cycle: the wrapper sends a
+//    value only when it changes, so a host would otherwise see none (after a
+//    state restore the processor's first block announces them);
+//  - reads and checks a restored state itself before the framework decodes
+//    it (StateStringCheck), reports a store that failed, and keeps what
+//    the framework throws while it saves or restores from the host.
 // The framework's descriptor is compiled under another name (Lv2Framework);
 // its handle is the one hosts keep, so its state, UI and instance access work
 // unchanged.
@@ -23,6 +28,7 @@
 #include "plugin/Lv2Framework.h"
 #include "plugin/Lv2HostNumbers.h"
 #include "plugin/Lv2Input.h"
+#include "presets/StateStringCheck.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
@@ -40,6 +46,9 @@
 namespace
 {
 static_assert(Velk::numParams <= Velk::Lv2::maxRows);
+// A piece's releases and waiting note-ons always fit its copy.
+static_assert(Velk::Lv2::mostAlwaysKept <= VelkProcessor::maxEventsPerBlock &&
+              Velk::Lv2::alwaysKeptBytes + sizeof(LV2_Atom_Sequence) <= Velk::Lv2::smallestSequenceSize);
 
 struct Instance
 {
@@ -51,12 +60,15 @@ struct Instance
     Velk::Lv2::Urids urids;
     // The wrapper's input port stays connected to this copy.
     Velk::Lv2::InputCopy input;
-    // The wrapper's output while a cycle runs in pieces.
+    // The wrapper's output while a cycle runs in pieces, or while the host's
+    // port is unconnected.
     std::vector<uint64_t> output;
     // The host's ports.
     const LV2_Atom_Sequence* hostInput = nullptr;
     LV2_Atom_Sequence* hostOutput = nullptr;
     std::vector<float*> audio;
+    // The wrapper's state keys and the value types it writes under them.
+    LV2_URID stateKey = 0, programKey = 0, stringType = 0, intType = 0;
 };
 
 // Instances by the framework's handle, in fixed slots that the audio thread
@@ -83,6 +95,17 @@ const LV2_Descriptor& framework()
     return *velkFrameworkLv2Descriptor(0);
 }
 
+// Where the wrapper writes its output: the host's port, or ours while that is
+// unconnected (the wrapper writes at every run, wherever it points).
+LV2_Atom_Sequence* outputFor(Instance& in)
+{
+    if (in.hostOutput != nullptr)
+        return in.hostOutput;
+    auto* own = reinterpret_cast<LV2_Atom_Sequence*>(in.output.data());
+    own->atom = {(uint32_t)(in.output.size() * sizeof(uint64_t)), 0};
+    return own;
+}
+
 std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::HostNumbers& numbers)
 {
     auto in = std::make_unique<Instance>();
@@ -101,11 +124,15 @@ std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::Ho
         in->parameters[(size_t)row] = processor.parameters.getParameter(id);
     }
     in->urids.map(map, JucePlugin_LV2URI);
+    in->stateKey = map.map(map.handle, JucePlugin_LV2URI ":StateString");
+    in->programKey = map.map(map.handle, JucePlugin_LV2URI ":Program");
+    in->stringType = map.map(map.handle, LV2_ATOM__String);
+    in->intType = map.map(map.handle, LV2_ATOM__Int);
     in->urids.rows = in->rows.data();
     in->urids.numRows = Velk::numParams;
     // No more MIDI a piece than the processor takes in a block, so that its
     // cap never meets a release.
-    in->input.allocate(numbers.sequenceSize, VelkProcessor::maxEventsPerBlock);
+    in->input.allocate(numbers.sequenceSize, VelkProcessor::maxEventsPerBlock, numbers.declaredSequenceSize);
     in->output.assign(numbers.sequenceSize / sizeof(uint64_t), 0);
     return in;
 }
@@ -141,6 +168,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
         auto in = describe(*processor, numbers);
         Velk::Lv2::reserveMidi(handle, in->input.midiBytes());
         framework().connect_port(handle, in->inputPort, in->input.sequence());
+        framework().connect_port(handle, in->outputPort, outputFor(*in));
         in->input.fill(nullptr, 0, 0, 0, in->urids, nullptr);
         processor->announceParameters();
         states[slot] = in.release();
@@ -168,8 +196,12 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data)
             return;
         }
         if (port == in->outputPort)
+        {
             in->hostOutput = static_cast<LV2_Atom_Sequence*>(data);
-        else if (port < in->audio.size())
+            framework().connect_port(handle, port, outputFor(*in));
+            return;
+        }
+        if (port < in->audio.size())
             in->audio[port] = static_cast<float*>(data);
     }
     framework().connect_port(handle, port, data);
@@ -181,8 +213,8 @@ void answer(Instance& in, const Velk::Lv2::Requests& requests)
     if (requests.none())
         return;
     for (size_t row = 0; row < in.parameters.size(); ++row)
-        if (auto* p = in.parameters[row]; p != nullptr && requests[row])
-            p->sendValueChangedMessageToListeners(p->getValue());
+        if (requests[row])
+            in.processor->announceParameters((int)row);
 }
 
 // Appends the events of one piece's output to the host's, re-timed from the
@@ -243,7 +275,7 @@ void runInPieces(LV2_Handle handle, Instance& in, uint32_t frames)
     }
     for (uint32_t port = 0; port < in.audio.size(); ++port)
         framework().connect_port(handle, port, in.audio[port]);
-    framework().connect_port(handle, in.outputPort, in.hostOutput);
+    framework().connect_port(handle, in.outputPort, outputFor(in));
 }
 
 void run(LV2_Handle handle, uint32_t frames)
@@ -259,6 +291,8 @@ void run(LV2_Handle handle, uint32_t frames)
     Velk::Lv2::Requests requests;
     in->input.fill(in->hostInput, frames, 0, frames, in->urids, &requests);
     answer(*in, requests);
+    if (in->hostOutput == nullptr)
+        framework().connect_port(handle, in->outputPort, outputFor(*in));
     Velk::Lv2::setLength(handle, frames);
     framework().run(handle, frames);
 }
@@ -283,20 +317,95 @@ const LV2_State_Interface* frameworkState()
     return static_cast<const LV2_State_Interface*>(framework().extension_data(LV2_STATE__interface));
 }
 
-LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
-                         uint32_t flags, const LV2_Feature* const* features)
+// The host's store function, seen through ours: the wrapper ignores what it
+// returns.
+struct SeenStore
 {
-    const auto status = frameworkState()->restore(handle, retrieve, state, flags, features);
-    if (auto* in = find(handle))
-        in->processor->announceParameters();
-    return status;
+    LV2_State_Store_Function store;
+    LV2_State_Handle handle;
+    LV2_State_Status status = LV2_STATE_SUCCESS;
+
+    static LV2_State_Status forward(LV2_State_Handle self, uint32_t key, const void* value, size_t size,
+                                    uint32_t type, uint32_t flags)
+    {
+        auto& s = *static_cast<SeenStore*>(self);
+        const auto status = s.store(s.handle, key, value, size, type, flags);
+        if (status != LV2_STATE_SUCCESS && s.status == LV2_STATE_SUCCESS)
+            s.status = status;
+        return status;
+    }
+};
+
+LV2_State_Status save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state,
+                      uint32_t flags, const LV2_Feature* const* features)
+{
+    if (store == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+    try
+    {
+        SeenStore seen{store, state};
+        const auto status = frameworkState()->save(handle, &SeenStore::forward, &seen, flags, features);
+        return seen.status != LV2_STATE_SUCCESS ? seen.status : status;
+    }
+    catch (const std::exception&)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+}
+
+// The wrapper's restore, read and checked here so that nothing the host hands
+// over reaches the framework's decoding unchecked: a program preset's index,
+// else the state string under the wrapper's key.
+LV2_State_Status restoreChecked(Instance& in, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state)
+{
+    size_t size = 0;
+    uint32_t type = 0, valueFlags = 0;
+    const void* program = retrieve(state, in.programKey, &size, &type, &valueFlags);
+    if (program != nullptr && type == in.intType && size == sizeof(int32_t))
+    {
+        int32_t index = 0;
+        std::memcpy(&index, program, sizeof index);
+        if (index < 0 || index >= in.processor->getNumPrograms())
+            return LV2_STATE_ERR_UNKNOWN;
+        in.processor->setCurrentProgram(index);
+        return LV2_STATE_SUCCESS;
+    }
+
+    size = 0;
+    type = 0;
+    const void* data = retrieve(state, in.stateKey, &size, &type, &valueFlags);
+    if (data == nullptr)
+        return LV2_STATE_ERR_NO_PROPERTY;
+    if (type != in.stringType)
+        return LV2_STATE_ERR_BAD_TYPE;
+    juce::MemoryBlock block;
+    if (!Velk::decodeStateString(static_cast<const char*>(data), size, block) ||
+        !in.processor->restoreState(block.getData(), (int)block.getSize()))
+        return LV2_STATE_ERR_UNKNOWN;
+    return LV2_STATE_SUCCESS;
+}
+
+LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
+                         uint32_t, const LV2_Feature* const*)
+{
+    auto* in = find(handle);
+    if (in == nullptr || retrieve == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+    try
+    {
+        return restoreChecked(*in, retrieve, state);
+    }
+    catch (const std::exception&)
+    {
+        return LV2_STATE_ERR_UNKNOWN;
+    }
 }
 
 const void* extensionData(const char* uri)
 {
     if (std::strcmp(uri, LV2_STATE__interface) == 0 && frameworkState() != nullptr)
     {
-        static const LV2_State_Interface state{frameworkState()->save, restore};
+        static const LV2_State_Interface state{save, restore};
         return &state;
     }
     return framework().extension_data(uri);

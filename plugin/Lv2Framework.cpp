@@ -7,9 +7,23 @@
 // buffer has; and its MIDI buffer holds only 8 KiB without growing.
 #include "plugin/Lv2Framework.h"
 
+// The renamed entry point is the framework's code, expanded from our macro
+// where the header's extern "C" declaration does not count as its own.
+#pragma GCC diagnostic push
+#if defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmissing-prototypes"
+#else
+#pragma GCC diagnostic ignored "-Wmissing-declarations"
+#endif
 #define lv2_descriptor velkFrameworkLv2Descriptor
 #include <juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp>
 #undef lv2_descriptor
+#pragma GCC diagnostic pop
+
+// The members reached below are those of this version's wrapper: another
+// version must be read again before it builds.
+static_assert(JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+              "plugin/Lv2Framework.cpp reaches the private buffers of JUCE 7.0.5's LV2 wrapper");
 
 namespace
 {

@@ -43,7 +43,7 @@ bool HostNumbers::read(double hostRate, const LV2_Feature* const* hostFeatures)
         static_cast<const LV2_Options_Option*>(featureData(hostFeatures, LV2_OPTIONS__options));
     if (map == nullptr || hostOptions == nullptr)
         return false;
-    rate = std::clamp(hostRate, VelkProcessor::lowestSampleRate, VelkProcessor::highestSampleRate);
+    rate = VelkProcessor::supportedRate(hostRate);
 
     const LV2_URID blockKey = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
     const LV2_URID sequenceKey = map->map(map->handle, LV2_BUF_SIZE__sequenceSize);
@@ -62,10 +62,12 @@ bool HostNumbers::read(double hostRate, const LV2_Feature* const* hostFeatures)
     if (!block || std::isnan(*block))
         return false;
     maxBlock = (int32_t)std::clamp(*block, 1.0, (double)VelkProcessor::largestBlock);
+    const bool declared = sequence && !std::isnan(*sequence);
     sequenceSize =
-        sequence && !std::isnan(*sequence)
-            ? (size_t)std::clamp(*sequence, (double)smallestSequenceSize, (double)largestSequenceSize)
-            : defaultSequenceSize;
+        declared ? (size_t)std::clamp(*sequence, (double)smallestSequenceSize, (double)largestSequenceSize)
+                 : defaultSequenceSize;
+    declaredSequenceSize =
+        declared ? (uint64_t)std::clamp(*sequence, 0.0, (double)(uint64_t{1} << 40)) : UINT64_MAX;
 
     options.push_back({LV2_OPTIONS_INSTANCE, 0, blockKey, sizeof(int32_t),
                        map->map(map->handle, LV2_ATOM__Int), &maxBlock});

@@ -1,7 +1,8 @@
 // The numbers a host hands over at instantiation, brought within what the
 // instrument supports before the framework's wrapper sees them: it sizes its
 // buffers from the block length and prepares the processor at the rate.
-// Outside the supported range an instance is prepared as at its nearest end.
+// Outside the supported range an instance is prepared as at its nearest end
+// (the processor's supportedRate, the one clamp of a rate).
 #pragma once
 
 #include <lv2/core/lv2.h>
@@ -26,7 +27,10 @@ public:
 
     double rate = 0.0;
     int32_t maxBlock = 0;
+    // The input copy's size, and the host's sequence buffers' as it declared
+    // them (no bound where it declared none), which the input's walk keeps to.
     size_t sequenceSize = 0;
+    uint64_t declaredSequenceSize = UINT64_MAX;
     const LV2_URID_Map* map = nullptr;
 
     // The host's features with the options holding the clamped block length;

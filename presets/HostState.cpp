@@ -50,9 +50,14 @@ void VelkProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    restoreState(data, sizeInBytes);
+}
+
+bool VelkProcessor::restoreState(const void* data, int sizeInBytes)
+{
     const auto xml = Velk::parseUntrustedXml(blobText(data, sizeInBytes));
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
-        return;
+        return false;
 
     auto text = [&xml](const juce::Identifier& id) { return xml->getStringAttribute(id); };
     auto integer = [&xml](const juce::Identifier& id, int fallback)
@@ -116,4 +121,5 @@ void VelkProcessor::setStateInformation(const void* data, int sizeInBytes)
         holdRestored = true;
     }
     restoreUnplayed.store(true);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "presets/SafeWrite.h"
 #include "presets/Untrusted.h"
 
+#include <algorithm>
+
 namespace
 {
 // A patch is a few kilobytes; anything this large is not one.
@@ -64,6 +66,10 @@ juce::Result VelkProcessor::loadPatchFile(const juce::File& file)
     float values[Velk::numParams];
     bool found[Velk::numParams];
     Velk::readParameterValues(*xml, values, found);
+    // Renaming the program for a file that sets nothing would mark the bank
+    // changed for no change.
+    if (std::none_of(std::begin(found), std::end(found), [](bool f) { return f; }))
+        return notAPatch(file, "It holds no value of any of " + type + "'s parameters.");
     for (int row = 0; row < Velk::numParams; ++row)
         if (auto* parameter = parameters.getParameter(Velk::paramDef(row).id);
             parameter != nullptr && found[row])

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace Velk
 {
 // Writes `bytes` to `target` through a temporary file in the target's folder
@@ -10,4 +12,10 @@ namespace Velk
 // message names the file, its folder and the reason, ready to show.
 juce::Result writeThroughTemporary(const juce::File& target, int temporaryFlags,
                                    const juce::MemoryBlock& bytes);
+
+// The same for a file made piece by piece: `write` writes it to the stream it
+// is given, which can seek (a header may be finished last), and returns false
+// if it could not make all of it.
+juce::Result writeThroughTemporary(const juce::File& target, int temporaryFlags,
+                                   const std::function<bool(juce::OutputStream&)>& write);
 } // namespace Velk

@@ -295,7 +295,7 @@ public:
 
     std::unique_ptr<juce::XmlElement> parse(const char* text, size_t size)
     {
-        if (parser == nullptr || size > (size_t)std::numeric_limits<int>::max())
+        if (parser == nullptr || size > maxStateBytes)
             return {};
         const auto status = XML_Parse(parser, text, (int)size, XML_TRUE);
         const bool stoppedAfterRoot =

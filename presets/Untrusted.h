@@ -35,6 +35,10 @@ inline bool isUnicodeCharacter(juce::uint32 c)
     return c != 0 && c <= 0x10FFFF && !(c >= 0xD800 && c < 0xE000);
 }
 
+// The largest host state or XML text that is read: the framework passes a
+// state's size as an int.
+constexpr size_t maxStateBytes = (size_t)std::numeric_limits<int>::max();
+
 // Limits of the XML documents that are accepted from outside.
 constexpr int maxXmlDepth = 64;
 constexpr int maxXmlElements = 4096;

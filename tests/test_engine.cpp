@@ -410,6 +410,7 @@ TEST(Engine, KeyboardEventsWaitThroughEmptyBlocks)
     EXPECT_FALSE(p.voices[0].held);
 
     block(p, 64, {{noteOn(50), 10}});
+    p.keyboardQueue.showHostKeys();               // the editor's timer
     EXPECT_TRUE(p.keyboardState.isNoteOn(1, 50)); // the host's notes show on the keyboard
 }
 

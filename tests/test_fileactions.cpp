@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 
 using Kind = Velk::FileActions::Kind;
 
@@ -82,6 +85,13 @@ juce::File patchFile(const juce::File& folder)
     return f;
 }
 
+juce::File settingNothing(const juce::File& folder)
+{
+    const auto f = folder.getChildFile("Empty.velkpatch");
+    f.replaceWithText("<VELK name=\"Empty\"></VELK>");
+    return f;
+}
+
 juce::File warm(const juce::File& folder)
 {
     return folder.getChildFile("Warm 1.5");
@@ -105,6 +115,29 @@ juce::File textFile(const juce::File& folder)
 {
     return folder.getChildFile("my.txt");
 }
+
+// A fresh home folder for the framework's look-ups (it reads $HOME and the
+// XDG folders file in it) while the scope is open.
+struct StandInHome
+{
+    StandInHome()
+    {
+        if (const char* old = std::getenv("HOME"))
+            previous = old;
+        ::setenv("HOME", temp.folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~StandInHome()
+    {
+        if (previous.has_value())
+            ::setenv("HOME", previous->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+    TempFolder temp{"velk_home"};
+    const juce::File& folder = temp.folder;
+    std::optional<std::string> previous;
+};
 } // namespace
 
 TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
@@ -164,6 +197,15 @@ TEST(FileActions, CompletionsActOnlyOnWhatTheyShould)
          0},
         {"load patch", Kind::loadPatch, patchFile, yes, kept, loadedPatch, {}, {"Some.velkpatch"}, 0},
         {"load patch, view gone", Kind::loadPatch, patchFile, yes, gone, builtIn, {}, {"Some.velkpatch"}, 0},
+        {"load patch, setting nothing",
+         Kind::loadPatch,
+         settingNothing,
+         yes,
+         kept,
+         builtIn,
+         {"\"Empty.velkpatch\" is not a patch file: It holds no value of any of Velk's parameters."},
+         {"Empty.velkpatch"},
+         0},
         {"save bank cancelled", Kind::saveBank, none, yes, kept, builtIn, {}, {}, 0},
         {"save bank Warm 1.5", Kind::saveBank, warm, yes, kept, builtIn, {}, {"Warm 1.5.fxb"}, 0},
         {"Warm 1.5, replacing", Kind::saveBank, warmBesideOld, yes, kept, builtIn, {}, {"Warm 1.5.fxb"}, 1},
@@ -222,7 +264,9 @@ TEST(FileActions, SaversProposeLegalNamesInTheDocumentsFolder)
         {"@home; ^up", "@home; ^up.velkpatch"},
         {"<a> \"b\" |c? *d", "a b c d.velkpatch"},
     };
-    const auto documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    const StandInHome home;
+    const auto documents = home.folder.getChildFile("Documents");
+    ASSERT_TRUE(documents.createDirectory());
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -242,6 +286,56 @@ TEST(FileActions, SaversProposeLegalNamesInTheDocumentsFolder)
               juce::String::repeatedString("x", 128) + ".fxb");
     p.bank.name = "";
     EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::saveBank).getFileName(), "Untitled.fxb");
+}
+
+TEST(FileActions, ChoosersStartInTheDocumentsFolderOrElseTheHomeFolder)
+{
+    struct Case
+    {
+        const char* what;
+        const char* folder;  // made in the home folder, if any
+        const char* file;    // made as a file there, if any
+        const char* xdgLine; // the XDG folders file's line, if any
+        const char* start;   // the start folder, from the home folder
+    } cases[] = {
+        {"a new account", nullptr, nullptr, nullptr, ""},
+        {"with Documents", "Documents", nullptr, nullptr, "Documents"},
+        {"Documents is a file", nullptr, "Documents", nullptr, ""},
+        {"the XDG folder", "Papers", nullptr, "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"", "Papers"},
+        {"the XDG folder missing", nullptr, nullptr, "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"", ""},
+        {"the XDG folder missing, Documents there", "Documents", nullptr,
+         "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"", "Documents"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const StandInHome home;
+        if (c.folder != nullptr)
+        {
+            ASSERT_TRUE(home.folder.getChildFile(c.folder).createDirectory());
+        }
+        if (c.file != nullptr)
+        {
+            ASSERT_TRUE(home.folder.getChildFile(c.file).replaceWithText("not a folder"));
+        }
+        if (c.xdgLine != nullptr)
+        {
+            const auto config = home.folder.getChildFile(".config");
+            ASSERT_TRUE(config.createDirectory());
+            ASSERT_TRUE(
+                config.getChildFile("user-dirs.dirs").replaceWithText(juce::String(c.xdgLine) + "\n"));
+        }
+        const auto start = juce::String(c.start).isEmpty() ? home.folder : home.folder.getChildFile(c.start);
+
+        EXPECT_EQ(Velk::FileActions::startFolder(), start);
+        VelkProcessor p;
+        EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::loadBank), start);
+        EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::loadPatch), start);
+        EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::saveBank),
+                  start.getChildFile("Velk (built in).fxb"));
+        EXPECT_EQ(Velk::FileActions::initialFile(p, Kind::savePatch),
+                  start.getChildFile(p.getProgramName(0) + ".velkpatch"));
+    }
 }
 
 TEST(FileActions, ChoosersAndTheirFlags)

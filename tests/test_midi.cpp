@@ -4,11 +4,17 @@
 
 #include "AllocationCounter.h"
 #include "AudioChecks.h"
+#include "core/Releases.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace Velk;
 
@@ -291,4 +297,292 @@ TEST(HostMidi, KeyboardNotesBesideAFullBlockNeitherAllocateNorHang)
     EXPECT_EQ(held72, 0) << "the key let go is released";
     EXPECT_EQ(held40, 1) << "the key still down sounds";
     EXPECT_TRUE(p.keyboardState.isNoteOn(1, 40));
+}
+
+// What lets notes go, as the processor's cap and the LV2 input both read it:
+// channels do not count, the velocity byte's high bit does not either, and
+// nothing that does not release (the sustain pedal, whose release the voices
+// do not read) takes a release's place.
+TEST(HostMidi, WhatReleasesIsOneRule)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int key;
+    };
+    const Case cases[] = {
+        {"note-off", {0x80, 60, 64}, 60},
+        {"note-off on channel 16", {0x8F, 127, 0}, 127},
+        {"note-on of velocity 0", {0x90, 0, 0}, 0},
+        {"note-on of velocity 0 with its high bit set", {0x93, 61, 0x80}, 61},
+        {"a note byte with its high bit set", {0x80, 0xBC, 0}, 60},
+        {"all sound off", {0xB5, 120, 0}, releaseAllSound},
+        {"all notes off", {0xBF, 123, 0}, releaseAllNotes},
+        {"note-on", {0x90, 60, 1}, -1},
+        {"sustain pedal up", {0xB0, 64, 0}, -1},
+        {"reset all controllers", {0xB0, 121, 0}, -1},
+        {"poly aftertouch of 0", {0xA0, 60, 0}, -1},
+        {"pitch bend", {0xE0, 0, 64}, -1},
+        {"program change", {0xC0, 120}, -1},
+        {"a note-off of 2 bytes", {0x80, 60}, -1},
+        {"nothing", {}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(releaseKey(c.bytes.data(), c.bytes.size()), c.key);
+        EXPECT_EQ(releasesOneNote(c.bytes.data(), c.bytes.size()), c.key >= 0 && c.key < releaseAllSound);
+    }
+}
+
+// A host's panic past the cap, in either order: a release of every note on
+// every channel leaves nothing held.
+TEST(HostMidi, APanicPastTheCapReleasesEveryNote)
+{
+    for (const bool noteByNote : {true, false})
+    {
+        SCOPED_TRACE(noteByNote ? "note by note" : "channel by channel");
+        VelkProcessor p;
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        juce::AudioBuffer<float> audio(2, preparedBlock);
+        juce::MidiBuffer m;
+        for (int note = 60; note <= 84; ++note)
+            m.addEvent(AudioChecks::noteOn(note), 0);
+        p.processBlock(audio, m);
+        ASSERT_GT(AudioChecks::heldVoices(p), 0);
+        m.clear();
+        for (int k = 0; k < 16 * 128; ++k)
+        {
+            const int note = noteByNote ? k / 16 : k % 128, channel = noteByNote ? k % 16 : k / 128;
+            m.addEvent(juce::MidiMessage::noteOff(channel + 1, note), k / 8);
+        }
+        p.processBlock(audio, m);
+        EXPECT_EQ(AudioChecks::heldVoices(p), 0);
+    }
+}
+
+namespace
+{
+// The keyboard queue's clock, turned by the tests.
+juce::uint32 keyboardNow = 0;
+juce::uint32 keyboardClock()
+{
+    return keyboardNow;
+}
+
+enum class KeyStep
+{
+    press,   // the on-screen keyboard's key goes down
+    release, // and up
+    block,   // a block with the host's events
+    show     // the editor's timer shows the host's keys
+};
+
+struct KeyAction
+{
+    KeyStep step;
+    int note = 0;          // press, release
+    juce::uint32 ms = 0;   // the clock before the step, from the start
+    const char* host = ""; // block: "off60", "cc123", "cc120", "allOffs" or "on60"
+};
+
+void hostEventsFor(const std::string& host, juce::MidiBuffer& m)
+{
+    if (host == "off60")
+        m.addEvent(AudioChecks::noteOff(60), 0);
+    else if (host == "on60")
+        m.addEvent(AudioChecks::noteOn(60), 0);
+    else if (host == "cc123" || host == "cc120")
+        m.addEvent(juce::MidiMessage::controllerEvent(1, host == "cc123" ? 123 : 120, 0), 0);
+    else if (host == "allOffs")
+        for (int note = 0; note < 128; ++note)
+            m.addEvent(juce::MidiMessage::noteOff(1, note), 0);
+}
+
+// Plays the actions on a sine patch, preparing the processor first.
+void playKeys(VelkProcessor& p, const std::vector<KeyAction>& actions)
+{
+    if (!p.prepared)
+    {
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        AudioChecks::sinePatch(p, 5.0f);
+    }
+    p.keyboardQueue.clock = keyboardClock;
+    juce::AudioBuffer<float> audio(2, preparedBlock);
+    for (const auto& a : actions)
+    {
+        keyboardNow = 100000 + a.ms;
+        switch (a.step)
+        {
+        case KeyStep::press:
+            p.keyboardState.noteOn(1, a.note, 1.0f);
+            break;
+        case KeyStep::release:
+            p.keyboardState.noteOff(1, a.note, 0.0f);
+            break;
+        case KeyStep::block:
+        {
+            juce::MidiBuffer m;
+            hostEventsFor(a.host, m);
+            p.processBlock(audio, m);
+            break;
+        }
+        case KeyStep::show:
+            p.keyboardQueue.showHostKeys();
+            break;
+        }
+    }
+}
+
+std::vector<int> heldNotes(const VelkProcessor& p)
+{
+    std::vector<int> notes;
+    for (const auto& v : p.voices)
+        if (v.active && v.held)
+            notes.push_back(v.note);
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+KeyAction press(int note, juce::uint32 ms)
+{
+    return {KeyStep::press, note, ms};
+}
+KeyAction release(int note, juce::uint32 ms)
+{
+    return {KeyStep::release, note, ms};
+}
+KeyAction hostBlock(juce::uint32 ms, const char* host = "")
+{
+    return {KeyStep::block, 0, ms, host};
+}
+KeyAction showKeys()
+{
+    return {KeyStep::show};
+}
+} // namespace
+
+// Keyboard events that wait past half a second (a host that stops processing
+// when idle) expire, but a key's events keep their order: a release that
+// expired never lets go of the key pressed again after it, and still lets go
+// of the one before it.
+TEST(KeyboardMidi, ExpiredReleasesKeepTheirPlaceBeforeNewerPresses)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<KeyAction> actions;
+        std::vector<int> held;
+    } cases[] = {
+        {"on, off, on held: the off expires before the next press of another key",
+         {press(60, 0), release(60, 300), press(60, 400), press(62, 850), hostBlock(860)},
+         {60, 62}},
+        {"on, off, on held: the press of the key itself expires the first two",
+         {press(60, 0), release(60, 10), press(60, 520), hostBlock(530)},
+         {60}},
+        {"a sounding key's release expires: it is still let go",
+         {press(60, 0), hostBlock(5), release(60, 100), press(62, 700), hostBlock(710)},
+         {62}},
+        {"a sounding key pressed and let go again, all expired",
+         {press(60, 0), hostBlock(5), release(60, 100), press(60, 200), release(60, 300), press(64, 900),
+          hostBlock(910)},
+         {64}},
+        {"a sounding key's release expires, then the key is pressed again",
+         {press(60, 0), hostBlock(5), release(60, 100), press(60, 650), hostBlock(660)},
+         {60}},
+        {"the host plays the key as the keyboard's release expires",
+         {press(60, 0), hostBlock(5), release(60, 100), press(62, 700), hostBlock(710, "on60")},
+         {60, 62}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VelkProcessor p;
+        playKeys(p, c.actions);
+        EXPECT_EQ(heldNotes(p), c.held);
+    }
+}
+
+// A key pressed on the on-screen keyboard just before a block whose host
+// events release it (a panic at the block's start) sounds after them, and
+// letting it go silences it, whatever the host did with the key.
+TEST(KeyboardMidi, AKeyPressedJustBeforeAHostPanicIsReleasedWhenLetGo)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<KeyAction> before;
+    } cases[] = {
+        {"the key's note-off", {press(60, 0), hostBlock(1, "off60")}},
+        {"all notes off", {press(60, 0), hostBlock(1, "cc123")}},
+        {"all sound off", {press(60, 0), hostBlock(1, "cc120")}},
+        {"a note-off for every note", {press(60, 0), hostBlock(1, "allOffs")}},
+        {"the host held the key too",
+         {hostBlock(0, "on60"), showKeys(), press(60, 1), hostBlock(2, "off60"), showKeys()}},
+        {"the editor shows the panic before the key is let go",
+         {press(60, 0), hostBlock(1, "cc123"), showKeys()}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VelkProcessor p;
+        playKeys(p, c.before);
+        EXPECT_EQ(heldNotes(p), std::vector<int>{60}) << "the press lands after the host's release";
+
+        playKeys(p, {release(60, 10), hostBlock(11), showKeys()});
+        EXPECT_TRUE(heldNotes(p).empty());
+        const auto after = AudioChecks::render(p, 44100);
+        EXPECT_LT(AudioChecks::peak(after.getReadPointer(0) + 22050, 22050), 1e-4f)
+            << "silent after the release";
+        EXPECT_FALSE(p.keyboardState.isNoteOn(1, 60));
+    }
+}
+
+// The keyboard state's lock, which the message thread holds while it
+// allocates and calls its listeners, never holds up a block.
+TEST(KeyboardMidi, ABlockRendersWhileTheKeyboardStateIsLocked)
+{
+    VelkProcessor p;
+    AudioChecks::prepare(p, 44100.0, preparedBlock);
+    AudioChecks::sinePatch(p, 5.0f);
+
+    // A listener of the keyboard state that keeps its lock until told.
+    struct Holder : juce::MidiKeyboardState::Listener
+    {
+        std::promise<void> holding, letGo;
+        std::atomic<bool> held{false};
+        void handleNoteOn(juce::MidiKeyboardState*, int, int, float) override
+        {
+            if (held.exchange(true))
+                return;
+            holding.set_value();
+            letGo.get_future().wait();
+        }
+        void handleNoteOff(juce::MidiKeyboardState*, int, int, float) override {}
+    } holder;
+    p.keyboardState.addListener(&holder);
+    std::thread keyboard([&] { p.keyboardState.noteOn(1, 61, 1.0f); });
+    holder.holding.get_future().wait();
+
+    std::promise<void> rendered;
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, preparedBlock);
+            juce::MidiBuffer m;
+            m.addEvent(AudioChecks::noteOn(64), 0);
+            p.processBlock(buffer, m);
+            rendered.set_value();
+        });
+    // Bounded only so that a failure ends.
+    const bool finished =
+        rendered.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    holder.letGo.set_value();
+    keyboard.join();
+    audio.join();
+    p.keyboardState.removeListener(&holder);
+    EXPECT_TRUE(finished) << "the block waited for the keyboard state's lock";
+    const auto held = heldNotes(p);
+    EXPECT_NE(std::find(held.begin(), held.end(), 64), held.end());
 }

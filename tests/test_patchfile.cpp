@@ -128,15 +128,71 @@ TEST_F(PatchFileTest, ValuesFromTheFile)
 
 TEST_F(PatchFileTest, NameFromTheFileOrItsAttribute)
 {
-    processor.loadPatchFile(write("Warm Pad.velkpatch", patchText("", "")));
+    const auto wave = param("p00000001", "3");
+    processor.loadPatchFile(write("Warm Pad.velkpatch", patchText("", wave)));
     EXPECT_EQ(processor.getProgramName(0), "Warm Pad");
 
-    processor.loadPatchFile(write("Warm Pad.velkpatch", patchText(" name=\"\"", "")));
+    processor.loadPatchFile(write("Warm Pad.velkpatch", patchText(" name=\"\"", wave)));
     EXPECT_EQ(processor.getProgramName(0), "");
 
     processor.loadPatchFile(
-        write("x.velkpatch", patchText(" name=\"" + juce::String::repeatedString("n", 40) + "\"", "")));
+        write("x.velkpatch", patchText(" name=\"" + juce::String::repeatedString("n", 40) + "\"", wave)));
     EXPECT_EQ(processor.getProgramName(0), juce::String::repeatedString("n", 32));
+}
+
+TEST_F(PatchFileTest, AFileWithNoKnownValueIsRefusedAndChangesNothing)
+{
+    const int volume = ids()[Role::volume];
+    const auto refusal = [](const char* file)
+    {
+        return "\"" + juce::String(file) +
+               "\" is not a patch file: It holds no value of any of Velk's parameters.";
+    };
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        juce::String text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"no values", "None.velkpatch", patchText(" name=\"None\"", ""), false},
+        {"unknown ids only", "Unknown.velkpatch",
+         patchText(" name=\"Unknown\"", param("nothing", "1") + param("p0000659F", "2") + param("", "3")),
+         false},
+        {"known ids without values", "Bare.velkpatch",
+         patchText(" name=\"Bare\"", "<PARAM id=\"p0000659E\"/><PARAM id=\"p00000001\" val=\"3\"/>"), false},
+        {"an id in other letters", "Case.velkpatch", patchText(" name=\"Case\"", param("P0000659E", "3")),
+         false},
+        {"wrong-case root with nothing", "Empty.velkpatch", patchText(" name=\"Empty\"", "", "VELK"), false},
+        {"one known value among unknown ones", "One.velkpatch",
+         patchText(" name=\"One\"", param("nothing", "1") + param("p0000659E", "7.5") + param("x", "2")),
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VelkProcessor p;
+        p.setCurrentProgram(3);
+        p.bankModified = false;
+        const ProcessorSnapshot before(p);
+        const auto oldName = p.getProgramName(3);
+        const auto result = p.loadPatchFile(write(c.file, c.text));
+        if (!c.loads)
+        {
+            EXPECT_EQ(result.getErrorMessage(), refusal(c.file));
+            EXPECT_EQ(p.getProgramName(3), oldName);
+            EXPECT_FALSE(p.bankModified);
+            EXPECT_TRUE(ProcessorSnapshot(p) == before);
+            continue;
+        }
+        EXPECT_TRUE(result.wasOk());
+        EXPECT_EQ(p.getProgramName(3), "One");
+        EXPECT_TRUE(p.bankModified);
+        for (int row = 0; row < numParams; ++row)
+            EXPECT_EQ(p.rawValues[row]->load(), row == volume ? 7.5f : before.live[(size_t)row])
+                << paramDef(row).name;
+    }
 }
 
 TEST_F(PatchFileTest, UnreadableFilesChangeNothing)

@@ -3,6 +3,7 @@
 #include "tools/args/Numbers.h"
 #include "tools/randomise/Arguments.h"
 #include "tools/render/Arguments.h"
+#include "tools/render/WavStream.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,27 @@ TEST(ToolArguments, NumbersAreReadWholeInRangeAndFinite)
     EXPECT_FALSE(wholeNumber("9223372036854775808", lo, hi, w));
 }
 
+TEST(ToolArguments, RenderLengthsAreCountedIn64BitsAndFitAWavFile)
+{
+    EXPECT_EQ(renderSamples(3000.0, 768000.0), 2304000000LL);
+    EXPECT_EQ(renderSamples(3600.0, 768000.0), 2764800000LL);
+    EXPECT_EQ(renderSamples(1.0 / 3.0, 44100.0), 14700);
+    EXPECT_EQ(renderSamples(0.0, 44100.0), 0);
+    EXPECT_EQ(renderSamples(std::numeric_limits<double>::quiet_NaN(), 44100.0), 0);
+    EXPECT_EQ(renderSamples(-1.0, 44100.0), 0);
+    EXPECT_EQ(renderSamples(1e300, 768000.0), std::numeric_limits<juce::int64>::max());
+    // The file's sizes: the framework's header and 6 bytes per stereo 24-bit
+    // sample, within 32 bits for the longest, not for one sample more.
+    EXPECT_LE(96 + 6 * maxWavSamples, 0xFFFFFFFFLL);
+    EXPECT_GT(96 + 6 * (maxWavSamples + 1), 0xFFFFFFFFLL);
+    EXPECT_EQ(lengthRefusal("--midi: the file and --tail", 3600.5, 44100.0),
+              "--midi: the file and --tail: more than 3600 seconds together");
+    EXPECT_EQ(lengthRefusal("--midi: the file and --tail", std::numeric_limits<double>::infinity(), 44100.0),
+              "--midi: the file and --tail: more than 3600 seconds together");
+    EXPECT_EQ(lengthRefusal("x", (double)maxWavSamples / 768000.0, 768000.0), "");
+    EXPECT_NE(lengthRefusal("x", (double)(maxWavSamples + 1) / 768000.0, 768000.0), "");
+}
+
 TEST(ToolArguments, RenderRefusesWhatItCannotUse)
 {
     struct Case
@@ -104,6 +126,16 @@ TEST(ToolArguments, RenderRefusesWhatItCannotUse)
          "--notes: no note script \"hum\" (held, chord, arpeggio or nine)"},
         {{"--seconds", "3000", "--tail", "601", "-o", "x.wav"},
          "--seconds and --tail: more than 3600 seconds together"},
+        // A WAV file's sizes are 32-bit: the longest render depends on the rate.
+        {{"--seconds", "3000", "--tail", "0", "--rate", "768000", "-o", "x.wav"},
+         "--seconds and --tail: more than a WAV file holds at 768000 Hz (at most 932.06 seconds together)"},
+        {{"--seconds", "932", "--tail", "0.07", "--rate", "768000", "-o", "x.wav"},
+         "--seconds and --tail: more than a WAV file holds at 768000 Hz (at most 932.06 seconds together)"},
+        {{"--seconds", "932", "--tail", "0.06", "--rate", "768000", "-o", "x.wav"}, ""},
+        {{"--seconds", "3600", "--tail", "0", "--rate", "198841", "-o", "x.wav"}, ""},
+        {{"--seconds", "3599", "--tail", "1", "--rate", "198842", "-o", "x.wav"},
+         "--seconds and --tail: more than a WAV file holds at 198842 Hz (at most 3599.98 seconds together)"},
+        {{"--seconds", "3000", "--tail", "0", "--rate", "768000", "--midi", "m.mid", "-o", "x.wav"}, ""},
         {{"-o", "x.wav", "--program"}, "--program needs a value"},
         {{"--bogus", "1", "-o", "x.wav"}, "unknown option \"--bogus\""},
         {{"x.wav"}, "unknown argument \"x.wav\""},

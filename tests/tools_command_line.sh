@@ -43,15 +43,25 @@ expect 2 '--program|"1x"' -- "$render" --program 1x -o a.wav
 expect 2 '--program|129' -- "$render" --program 129 -o a.wav
 expect 2 '--trim|"inf"' -- "$render" --trim inf -o a.wav
 expect 2 '--seconds' -- "$render" --seconds 1e400 -o a.wav
+expect 2 '--seconds|WAV file|932.06' -- "$render" --seconds 3000 --tail 0 --rate 768000 -o a.wav
 expect 0 '' -- "$render" --help
+grep -qF 'what a WAV file holds' out.txt || { echo "FAILED: --help does not say the longest render"; failures=$((failures + 1)); }
 expect 0 '' -- "$randomise" --help
 [ -e a.wav ] || [ -e a.velkpatch ] && { echo "FAILED: a refused command wrote a file"; failures=$((failures + 1)); }
 
-# Patches that cannot be read, which once rendered program 1 instead.
+# Patches that cannot be read or set nothing, which once rendered program 1 instead.
 echo "a soft pad" >text.velkpatch
 expect 1 '--patch|"missing.velkpatch"|does not exist' -- "$render" --patch missing.velkpatch "${short[@]}" -o a.wav
 expect 1 '--patch|"text.velkpatch"|not a patch file' -- "$render" --patch text.velkpatch "${short[@]}" -o a.wav
-[ -e a.wav ] && { echo "FAILED: a render of an unreadable patch wrote a file"; failures=$((failures + 1)); }
+echo '<Velk><PARAM id="nothing" value="1"/></Velk>' >unknown.velkpatch
+echo '<VELK name="Empty"></VELK>' >empty.velkpatch
+expect 1 '--patch|"unknown.velkpatch"|no value' -- "$render" --patch unknown.velkpatch "${short[@]}" -o a.wav
+expect 1 '--patch|"empty.velkpatch"|no value' -- "$render" --patch empty.velkpatch "${short[@]}" -o a.wav
+# A MIDI file of one note held for 1000 s: too long for a WAV file at 768000 Hz.
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk\x00\x00\x00\x0e' >long.mid
+printf '\x00\x90\x3c\x64\xba\xcc\x00\x80\x3c\x00\x00\xff\x2f\x00' >>long.mid
+expect 1 '--midi|WAV file|932.06' -- "$render" --midi long.mid --tail 0 --rate 768000 -o a.wav
+[ -e a.wav ] && { echo "FAILED: a render of an unreadable patch or a too long MIDI file wrote a file"; failures=$((failures + 1)); }
 
 # Files that cannot be written. sysfs takes no new files, even from root.
 mkdir -p taken.wav/inside taken.velkpatch/inside

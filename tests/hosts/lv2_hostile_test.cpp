@@ -13,14 +13,20 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -261,7 +267,8 @@ struct Cycle
 class Plugin
 {
 public:
-    Plugin(double rate, const BlockLength& block, uint32_t sequenceSize = 0)
+    // With `connectOutput` false the atom output port is never connected.
+    Plugin(double rate, const BlockLength& block, uint32_t sequenceSize = 0, bool connectOutput = true)
     {
         const LV2_URID intType = id(LV2_ATOM__Int);
         if (block.type != nullptr)
@@ -282,7 +289,8 @@ public:
         output = std::make_unique<uint64_t[]>(outputSize / sizeof(uint64_t));
         for (uint32_t port = numAudio + 2; port < numPorts; ++port)
             descriptor().connect_port(handle, port, &controls[port]);
-        descriptor().connect_port(handle, outputPort, output.get());
+        if (connectOutput)
+            descriptor().connect_port(handle, outputPort, output.get());
         descriptor().activate(handle);
     }
 
@@ -296,18 +304,25 @@ public:
     }
 
     bool ok() const { return handle != nullptr; }
+    LV2_Handle instance() const { return handle; }
 
     // One cycle of `frames` with `input` (cut short by `cut` bytes) as the
     // event input.
     Cycle run(uint32_t frames, const Sequence& input = Sequence(), size_t cut = 0)
+    {
+        auto in = input.buffer(cut);
+        return runWith(frames, in.get());
+    }
+
+    // One cycle with the event input at `input`, as it is.
+    Cycle runWith(uint32_t frames, const void* input)
     {
         Cycle c;
         c.left.assign(frames, 0.0f);
         c.right.assign(frames, 0.0f);
         descriptor().connect_port(handle, 0, c.left.data());
         descriptor().connect_port(handle, 1, c.right.data());
-        auto in = input.buffer(cut);
-        descriptor().connect_port(handle, inputPort, in.get());
+        descriptor().connect_port(handle, inputPort, const_cast<void*>(input));
         auto* out = reinterpret_cast<LV2_Atom_Sequence*>(output.get());
         out->atom.size = outputSize - sizeof(LV2_Atom);
         out->atom.type = 0;
@@ -320,12 +335,18 @@ public:
         return c;
     }
 
+    // The atom output port to the plug-in's own buffer, or to `data`.
+    void connectOutput(void* data) { descriptor().connect_port(handle, outputPort, data); }
+    void connectOutput() { connectOutput(output.get()); }
+
     // Every parameter's value, as the plug-in answers a patch:Get for all.
     std::map<LV2_URID, float> values() { return run(64, Sequence().object(0, getAll())).values; }
 
 private:
     static void readSets(const LV2_Atom_Sequence& out, Cycle& c)
     {
+        if (out.atom.type != id(LV2_ATOM__Sequence))
+            return;
         const auto* body = reinterpret_cast<const uint8_t*>(&out.body);
         for (uint64_t p = sizeof(LV2_Atom_Sequence_Body); p + sizeof(LV2_Atom_Event) <= out.atom.size;)
         {
@@ -661,6 +682,20 @@ float levelAfter(Plugin& p, double seconds)
     return last;
 }
 
+// Runs a cycle of `in`, which allocates nothing; after `seconds` there is
+// silence where `releases`, else the level is kept in `held`.
+void runThenListen(Plugin& p, const Sequence& in, double seconds, bool releases, float& held)
+{
+    EXPECT_EQ(p.run(512, in).allocations, 0);
+    const float level = levelAfter(p, seconds);
+    if (releases)
+    {
+        EXPECT_LT(level, 1e-4f);
+    }
+    else
+        held = level;
+}
+
 TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
 {
     struct Case
@@ -669,11 +704,14 @@ TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
         std::vector<uint8_t> flood;
         std::vector<uint8_t> release;
         bool released;
+        bool struckAgain = false; // released and struck again before the flood
     };
     const Case cases[] = {
         {"controllers, then a note-off", {0xB0, 1, 64}, {0x80, 60, 0}, true},
         {"pitch bends, then a note-on of velocity 0", {0xE0, 0, 64}, {0x90, 60, 0}, true},
         {"controllers, then all notes off", {0xB0, 1, 64}, {0xB0, 123, 0}, true},
+        {"the note struck again, controllers, then a note-off", {0xB0, 1, 64}, {0x81, 60, 0}, true, true},
+        {"the note struck again, controllers, then all sound off", {0xB0, 1, 64}, {0xB0, 120, 0}, true, true},
         {"controllers, and no release", {0xB0, 1, 64}, {0xB0, 1, 64}, false},
     };
     float held = 0;
@@ -683,17 +721,12 @@ TEST(Lv2HostileInput, AFloodOfControllersNeverDropsTheRelease)
         Plugin p(48000, BlockLength::ofInt(512), 1 << 20);
         p.run(512, Sequence().midi(0, bytesOf({0x90, 60, 100})));
         Sequence in;
+        if (c.struckAgain)
+            in.midi(0, bytesOf({0x80, 60, 0})).midi(0, bytesOf({0x90, 60, 100}));
         for (int k = 0; k < 5000; ++k)
             in.midi(k / 100, c.flood);
         in.midi(100, c.release);
-        EXPECT_EQ(p.run(512, in).allocations, 0);
-        const float level = levelAfter(p, 10.0);
-        if (c.released)
-        {
-            EXPECT_LT(level, 1e-4f);
-        }
-        else
-            held = level;
+        runThenListen(p, in, 10.0, c.released, held);
     }
     EXPECT_GT(held, audible) << "the held note must still sound, or the released ones show nothing";
 }
@@ -724,5 +757,604 @@ TEST(Lv2HostNumbers, InstancesMadeAndEndedFromSeveralThreads)
         w.join();
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(sounded[(size_t)t], rounds) << "thread " << t;
+}
+
+// ---------------------------------------------------------------------------
+// Saved states through the state interface
+
+const LV2_State_Interface& stateInterface()
+{
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(descriptor().extension_data(LV2_STATE__interface));
+    if (state == nullptr)
+        std::abort();
+    return *state;
+}
+
+const std::string stateKey = "https://velk.invalid/plugins/velk:StateString";
+const std::string programKey = "https://velk.invalid/plugins/velk:Program";
+
+// A host's store of values by key, each in a heap buffer of exactly its size,
+// and a store function that may fail.
+struct HostState
+{
+    struct Value
+    {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        uint32_t type = 0;
+    };
+    std::map<LV2_URID, Value> values;
+    LV2_State_Status storeStatus = LV2_STATE_SUCCESS;
+    int retrieved = 0;
+
+    void set(const std::string& key, const char* type, const void* data, size_t size)
+    {
+        Value v{std::make_unique<uint8_t[]>(std::max<size_t>(size, 1)), size, id(type)};
+        if (size > 0)
+            std::memcpy(v.bytes.get(), data, size);
+        values[id(key.c_str())] = std::move(v);
+    }
+
+    // As hosts keep a string: its bytes and the zero after them.
+    void setString(const std::string& key, const std::string& text, bool zero = true)
+    {
+        set(key, LV2_ATOM__String, text.data(), text.size() + (zero ? 1 : 0));
+    }
+
+    std::string string(const std::string& key) const
+    {
+        const auto it = values.find(id(key.c_str()));
+        if (it == values.end())
+            return {};
+        const auto* text = reinterpret_cast<const char*>(it->second.bytes.get());
+        return std::string(text, strnlen(text, it->second.size));
+    }
+
+    static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size,
+                                  uint32_t type, uint32_t)
+    {
+        auto& self = *static_cast<HostState*>(h);
+        if (self.storeStatus != LV2_STATE_SUCCESS)
+            return self.storeStatus;
+        self.set(urids().uri(key), urids().uri(type).c_str(), value, size);
+        return LV2_STATE_SUCCESS;
+    }
+
+    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                                uint32_t* flags)
+    {
+        auto& self = *static_cast<HostState*>(h);
+        ++self.retrieved;
+        const auto it = self.values.find(key);
+        if (it == self.values.end())
+            return nullptr;
+        *size = it->second.size;
+        *type = it->second.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return it->second.bytes.get();
+    }
+};
+
+LV2_State_Status save(Plugin& p, HostState& state)
+{
+    const LV2_Feature* none[] = {nullptr};
+    return stateInterface().save(p.instance(), &HostState::store, &state, 0, none);
+}
+
+LV2_State_Status restore(Plugin& p, HostState& state)
+{
+    const LV2_Feature* none[] = {nullptr};
+    return stateInterface().restore(p.instance(), &HostState::retrieve, &state, 0, none);
+}
+
+// A state string saved by an instance whose target parameter was changed, so
+// that loading it shows.
+std::string changedState()
+{
+    Plugin p(48000, BlockLength::ofInt(512));
+    p.run(64, Sequence().object(0, setOf(target().property).number(LV2_PATCH__value, 1e9f)));
+    HostState state;
+    EXPECT_EQ(save(p, state), LV2_STATE_SUCCESS);
+    return state.string(stateKey);
+}
+
+// The same state with its leading byte count moved by `by`.
+std::string withCount(const std::string& text, long long by)
+{
+    const auto dot = text.find('.');
+    return std::to_string(std::stoll(text.substr(0, dot)) + by) + text.substr(dot);
+}
+
+TEST(Lv2HostileState, ADamagedStateIsRefusedAndChangesNothing)
+{
+    ASSERT_NE(target().property, 0u);
+    const std::string real = changedState();
+    ASSERT_FALSE(real.empty());
+    struct Case
+    {
+        const char* name;
+        std::function<void(HostState&)> fill;
+        LV2_State_Status expected;
+    };
+    auto text = [](std::string s, bool zero = true)
+    { return [s, zero](HostState& h) { h.setString(stateKey, s, zero); }; };
+    const Case cases[] = {
+        {"a negative count", text("-1.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count of 2^32 - 1", text("4294967295.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count past 64 bits", text("99999999999999999999.A"), LV2_STATE_ERR_UNKNOWN},
+        {"a count of INT_MAX", text("2147483647.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count with a plus", text("+3.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count after a blank", text(" 3.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a count and no text", text("4."), LV2_STATE_ERR_UNKNOWN},
+        {"no dot", text("3AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"no count", text(".AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"an empty string", text(""), LV2_STATE_ERR_UNKNOWN},
+        {"a character the encoding never writes", text("3.AA=A"), LV2_STATE_ERR_UNKNOWN},
+        {"bytes after the string's end",
+         [](HostState& h) { h.set(stateKey, LV2_ATOM__String, "3.AAAA\0x", 8); }, LV2_STATE_ERR_UNKNOWN},
+        {"a count one larger than the text holds", text(withCount(real, 1)), LV2_STATE_ERR_UNKNOWN},
+        {"a count one smaller than the text holds", text(withCount(real, -1)), LV2_STATE_ERR_UNKNOWN},
+        {"the real state cut short", text(real.substr(0, real.size() - 1)), LV2_STATE_ERR_UNKNOWN},
+        {"an intact string that holds no state", text("3.AAAA"), LV2_STATE_ERR_UNKNOWN},
+        {"a state that is not a string",
+         [&real](HostState& h) { h.set(stateKey, LV2_ATOM__Chunk, real.data(), real.size() + 1); },
+         LV2_STATE_ERR_BAD_TYPE},
+        {"no state at all", [](HostState&) {}, LV2_STATE_ERR_NO_PROPERTY},
+        {"a program past the bank",
+         [](HostState& h)
+         {
+             const int32_t index = 100000;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         LV2_STATE_ERR_UNKNOWN},
+        {"a negative program",
+         [](HostState& h)
+         {
+             const int32_t index = -1;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         LV2_STATE_ERR_UNKNOWN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        ASSERT_TRUE(p.ok());
+        const auto before = p.values();
+        HostState state;
+        c.fill(state);
+        EXPECT_EQ(restore(p, state), c.expected);
+        EXPECT_GT(state.retrieved, 0);
+        EXPECT_EQ(p.values(), before);
+        EXPECT_GT(playNote(p, 512, 8), audible);
+    }
+}
+
+TEST(Lv2HostileState, AnIntactStateOrProgramStillLoads)
+{
+    const Target t = target();
+    ASSERT_NE(t.property, 0u);
+    const std::string real = changedState();
+    struct Case
+    {
+        const char* name;
+        std::function<void(HostState&)> fill;
+        bool changesTarget;
+    };
+    const Case cases[] = {
+        {"the state as saved", [&real](HostState& h) { h.setString(stateKey, real); }, true},
+        {"the state without its zero", [&real](HostState& h) { h.setString(stateKey, real, false); }, true},
+        {"a program preset",
+         [](HostState& h)
+         {
+             const int32_t index = 5;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        const auto before = p.values();
+        HostState state;
+        c.fill(state);
+        EXPECT_EQ(restore(p, state), LV2_STATE_SUCCESS);
+        const auto after = p.values();
+        EXPECT_NE(after, before);
+        if (c.changesTarget)
+        {
+            EXPECT_EQ(after.at(t.property), t.changed);
+        }
+        EXPECT_GT(playNote(p, 512, 8), audible);
+    }
+}
+
+TEST(Lv2HostileState, SaveReportsTheStoresFailure)
+{
+    const LV2_State_Status statuses[] = {LV2_STATE_SUCCESS, LV2_STATE_ERR_NO_SPACE, LV2_STATE_ERR_UNKNOWN,
+                                         LV2_STATE_ERR_BAD_TYPE};
+    for (const auto status : statuses)
+    {
+        SCOPED_TRACE(status);
+        Plugin p(48000, BlockLength::ofInt(512));
+        HostState state;
+        state.storeStatus = status;
+        EXPECT_EQ(save(p, state), status);
+        EXPECT_EQ(state.values.empty(), status != LV2_STATE_SUCCESS);
+        EXPECT_GT(playNote(p, 512, 8), audible);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A host's panic
+
+TEST(Lv2HostilePanic, EveryReleaseOfAPanicReachesTheVoices)
+{
+    struct Case
+    {
+        const char* name;
+        bool noteByNote; // note 0 on every channel, then note 1, ...; else channel by channel
+        uint8_t status;
+        bool panic;
+    };
+    const Case cases[] = {
+        {"note-offs, note by note across the channels", true, 0x80, true},
+        {"note-offs, channel by channel", false, 0x80, true},
+        {"note-ons of velocity 0, note by note across the channels", true, 0x90, true},
+        {"no panic", true, 0x80, false},
+    };
+    float held = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512), 1 << 16);
+        Sequence chord;
+        for (uint8_t note = 60; note <= 84; ++note)
+            chord.midi(0, bytesOf({0x90, note, 100}));
+        p.run(512, chord);
+        Sequence panic;
+        for (int k = 0; c.panic && k < 16 * 128; ++k)
+        {
+            const int note = c.noteByNote ? k / 16 : k % 128, channel = c.noteByNote ? k % 16 : k / 128;
+            panic.midi(k / 4, bytesOf({(uint8_t)(c.status | channel), (uint8_t)note, 0}));
+        }
+        runThenListen(p, panic, 5.0, c.panic, held);
+    }
+    EXPECT_GT(held, audible) << "the chord must sound without a panic, or the panics show nothing";
+}
+
+// ---------------------------------------------------------------------------
+// Transport positions, which the framework's wrapper reads for its play head
+
+// A property of a time:Position: its key, type and bytes.
+struct Field
+{
+    const char* key;
+    const char* type;
+    std::vector<uint8_t> bytes;
+};
+
+template <typename T> Field field(const char* key, const char* type, T value)
+{
+    return {key, type, BlockLength::bytesFrom(value)};
+}
+
+// Every field the play head reads, as a host sends them.
+std::vector<Field> wholePosition()
+{
+    return {field(LV2_TIME__frame, LV2_ATOM__Long, int64_t{96000}),
+            field(LV2_TIME__speed, LV2_ATOM__Float, 1.0f),
+            field(LV2_TIME__bar, LV2_ATOM__Long, int64_t{2}),
+            field(LV2_TIME__beat, LV2_ATOM__Double, 9.5),
+            field(LV2_TIME__beatUnit, LV2_ATOM__Int, int32_t{4}),
+            field(LV2_TIME__beatsPerBar, LV2_ATOM__Float, 4.0f),
+            field(LV2_TIME__beatsPerMinute, LV2_ATOM__Float, 120.0f)};
+}
+
+Object positionOf(const std::vector<Field>& fields)
+{
+    Object o(LV2_TIME__Position);
+    for (const auto& f : fields)
+        o.property(id(f.key), id(f.type), f.bytes);
+    return o;
+}
+
+// A field's type, size and number, for a case's name.
+std::string describe(const Field& f)
+{
+    const std::string type = std::strrchr(f.type, '#') + 1;
+    double v = 0;
+    if (type == "Double" && f.bytes.size() == 8)
+        std::memcpy(&v, f.bytes.data(), 8);
+    else if (type == "Float" && f.bytes.size() == 4)
+    {
+        float g = 0;
+        std::memcpy(&g, f.bytes.data(), 4);
+        v = g;
+    }
+    else if (type == "Long" && f.bytes.size() == 8)
+    {
+        int64_t l = 0;
+        std::memcpy(&l, f.bytes.data(), 8);
+        v = (double)l;
+    }
+    else
+        return type + " of " + std::to_string(f.bytes.size()) + " bytes";
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", v);
+    return type + " " + number;
+}
+
+struct PositionCase
+{
+    std::string name;
+    std::vector<Field> fields;
+};
+
+std::vector<PositionCase> positionCases()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    const float nanf = std::numeric_limits<float>::quiet_NaN(), inff = std::numeric_limits<float>::infinity();
+    std::vector<PositionCase> cases{{"every field", wholePosition()},
+                                    {"no field", {}},
+                                    {"speed and frame alone", {wholePosition()[0], wholePosition()[1]}}};
+    for (size_t k = 0; k < wholePosition().size(); ++k)
+    {
+        auto fields = wholePosition();
+        cases.push_back({std::string("without ") + fields[k].key, {}});
+        fields.erase(fields.begin() + (long)k);
+        cases.back().fields = fields;
+    }
+    // Numbers outside the type each is converted to, and misfits.
+    const Field outside[] = {
+        field(LV2_TIME__beatsPerBar, LV2_ATOM__Float, nanf),
+        field(LV2_TIME__beatsPerBar, LV2_ATOM__Float, 1e30f),
+        field(LV2_TIME__beatsPerBar, LV2_ATOM__Double, 3e9),
+        field(LV2_TIME__beatsPerBar, LV2_ATOM__Double, 2147483647.0),
+        field(LV2_TIME__beatsPerBar, LV2_ATOM__Double, -1e300),
+        field(LV2_TIME__beatUnit, LV2_ATOM__Double, 1e300),
+        field(LV2_TIME__beatUnit, LV2_ATOM__Float, nanf),
+        field(LV2_TIME__beatUnit, LV2_ATOM__Double, -3e9),
+        field(LV2_TIME__beatUnit, LV2_ATOM__Long, int64_t{1} << 40),
+        field(LV2_TIME__frame, LV2_ATOM__Double, nan),
+        field(LV2_TIME__frame, LV2_ATOM__Double, inf),
+        field(LV2_TIME__frame, LV2_ATOM__Float, -inff),
+        field(LV2_TIME__frame, LV2_ATOM__Double, 1e19),
+        field(LV2_TIME__frame, LV2_ATOM__Float, 9.3e18f),
+        field(LV2_TIME__bar, LV2_ATOM__Double, 1e30),
+        field(LV2_TIME__bar, LV2_ATOM__Float, nanf),
+        field(LV2_TIME__beat, LV2_ATOM__Double, nan),
+        field(LV2_TIME__beatsPerMinute, LV2_ATOM__Double, 1e300),
+        field(LV2_TIME__speed, LV2_ATOM__Double, -1e300),
+        field(LV2_TIME__speed, LV2_ATOM__Double, nan),
+        {LV2_TIME__frame, LV2_ATOM__Long, {1, 2, 3, 4}},
+        {LV2_TIME__beatUnit, LV2_ATOM__String, {'4', 0}},
+    };
+    for (const auto& f : outside)
+    {
+        auto fields = wholePosition();
+        for (auto& w : fields)
+            if (std::strcmp(w.key, f.key) == 0)
+                w = f;
+        cases.push_back({std::string(f.key) + " as " + describe(f), fields});
+    }
+    return cases;
+}
+
+// The sanitizer build stops at any undefined behaviour the framework meets.
+TEST(Lv2HostilePositions, AnyPositionIsReadSafelyAndANoteStillSounds)
+{
+    for (const auto& c : positionCases())
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        ASSERT_TRUE(p.ok());
+        const Object position = positionOf(c.fields);
+        Sequence in;
+        in.object(0, position).event(10, id(LV2_ATOM__Blank), position.body).object(600, position);
+        const Cycle cycle = p.run(512, in);
+        EXPECT_EQ(cycle.allocations, 0);
+        EXPECT_TRUE(levelOf(cycle).finite);
+        p.run(2000, in); // in pieces
+        EXPECT_GT(playNote(p, 512, 4), audible);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The atom output port unconnected
+
+TEST(Lv2HostilePorts, AnUnconnectedOutputPortCrashesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool connectedToNull; // else never connected
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"connected to NULL, a cycle of the block length", true, 512},
+        {"connected to NULL, a shorter cycle", true, 100},
+        {"connected to NULL, a cycle of no length", true, 0},
+        {"connected to NULL, a cycle in pieces", true, 1500},
+        {"never connected, a cycle of the block length", false, 512},
+        {"never connected, a cycle in pieces", false, 1500},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512), 0, c.connectedToNull);
+        ASSERT_TRUE(p.ok());
+        if (c.connectedToNull)
+            p.connectOutput(nullptr);
+        Sequence in;
+        in.object(0, getAll()).midi(0, bytesOf({0x90, 60, 100}));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(p.run(c.frames, in).allocations, 0);
+        float peak = 0;
+        for (int k = 0; k < 4; ++k)
+            peak = std::max(peak, levelOf(p.run(512)).peak);
+        EXPECT_GT(peak, audible);
+        // Connected again, the answers reach the host.
+        p.connectOutput();
+        EXPECT_EQ(p.values().size(), numParams);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cycles of no length
+
+std::vector<uint8_t> noteOn(uint8_t note, uint8_t channel = 0)
+{
+    return {(uint8_t)(0x90 | channel), note, 100};
+}
+
+Sequence midiAt0(const std::vector<std::vector<uint8_t>>& events)
+{
+    Sequence s;
+    for (const auto& e : events)
+        s.midi(0, e);
+    return s;
+}
+
+// The next cycle sounds as one whose first events are the note-ons that
+// waited, lowest note first.
+TEST(Lv2HostileInput, NoteOnsOfACycleOfNoLengthSoundFromTheNextCycle)
+{
+    using Events = std::vector<std::vector<uint8_t>>;
+    const auto everyNote = []
+    {
+        std::vector<uint8_t> notes;
+        for (int n = 0; n < 128; ++n)
+            notes.push_back((uint8_t)n);
+        return notes;
+    }();
+    Events everyNoteOn;
+    for (const uint8_t n : everyNote)
+        everyNoteOn.push_back(noteOn(n));
+    struct Case
+    {
+        const char* name;
+        std::vector<Events> zeroCycles;
+        uint32_t nextFrames;
+        std::vector<uint8_t> sounding; // the notes the next cycle starts
+    };
+    const Case cases[] = {
+        {"a note-on", {{noteOn(60)}}, 512, {60}},
+        {"a note-on, then a cycle in pieces", {{noteOn(60)}}, 2000, {60}},
+        {"a note-on on channel 6", {{noteOn(60, 5)}}, 512, {60}},
+        {"a note-off, then a note-on", {{{0x80, 60, 0}, noteOn(60)}}, 512, {60}},
+        {"a note-on, then its note-off on another channel", {{noteOn(60), {0x83, 60, 0}}}, 512, {}},
+        {"a note-on, then a note-on of velocity 0", {{noteOn(60), {0x90, 60, 0}}}, 512, {}},
+        {"note-ons, then all notes off", {{noteOn(60), noteOn(64), {0xB0, 123, 0}}}, 512, {}},
+        {"a note-on, then all sound off", {{noteOn(60), {0xB4, 120, 0}}}, 512, {}},
+        {"all notes off, then a note-on", {{noteOn(64), {0xB0, 123, 0}, noteOn(60)}}, 512, {60}},
+        {"a note-on, and its note-off in the next cycle of no length",
+         {{noteOn(60)}, {{0x80, 60, 0}}},
+         512,
+         {}},
+        {"note-ons in two cycles of no length", {{noteOn(72)}, {noteOn(60)}}, 512, {60, 72}},
+        {"every note-on", {everyNoteOn}, 512, everyNote},
+        {"nothing", {{}}, 512, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512)), reference(48000, BlockLength::ofInt(512));
+        p.run(512);
+        reference.run(512);
+        for (const auto& events : c.zeroCycles)
+        {
+            Sequence in = midiAt0(events);
+            in.object(0, getAll());
+            const Cycle zero = p.run(0, in);
+            EXPECT_EQ(zero.allocations, 0);
+            EXPECT_EQ(zero.sets, (int)numParams);
+        }
+        const Cycle next = p.run(c.nextFrames);
+        EXPECT_EQ(next.allocations, 0);
+        Sequence started;
+        for (const uint8_t n : c.sounding)
+            started.midi(0, noteOn(n));
+        const Cycle expected = reference.run(c.nextFrames, started);
+        EXPECT_EQ(next.left, expected.left);
+        EXPECT_EQ(next.right, expected.right);
+        if (!c.sounding.empty())
+        {
+            EXPECT_GT(levelOf(next).peak, 1e-6f);
+        }
+        // Once only: after all notes off nothing starts again.
+        p.run(512, Sequence().midi(0, bytesOf({0xB0, 123, 0})));
+        EXPECT_LT(levelAfter(p, 5.0), 1e-4f);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A sequence that claims more than its buffer
+
+// A buffer of `size` bytes whose end is the end of readable memory: a read
+// past it faults in every build.
+class GuardedBuffer
+{
+public:
+    explicit GuardedBuffer(size_t size)
+    {
+        const auto page = (size_t)sysconf(_SC_PAGESIZE);
+        mapped = (size + page - 1) / page * page + page;
+        void* m = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            std::abort();
+        base = static_cast<uint8_t*>(m);
+        mprotect(base + mapped - page, page, PROT_NONE);
+        data = base + mapped - page - size;
+    }
+    ~GuardedBuffer() { munmap(base, mapped); }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    uint8_t* data = nullptr;
+
+private:
+    uint8_t* base = nullptr;
+    size_t mapped = 0;
+};
+
+TEST(Lv2HostileInput, ASequenceIsReadNoFurtherThanTheDeclaredSize)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t declared; // the host's sequence buffers, and this one's size
+        uint32_t claimed;  // the atom's size
+    };
+    const Case cases[] = {
+        {"a byte more than the buffer", 16384, 16384 - 8 + 1},
+        {"an event more", 16384, 16384 - 8 + 24},
+        {"4 GiB", 16384, UINT32_MAX},
+        {"a buffer smaller than the plug-in's copy", 4096, 1 << 20},
+        {"a buffer larger than the plug-in's copy", 16 + 24 * 87381, UINT32_MAX - 7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512), c.declared);
+        ASSERT_TRUE(p.ok());
+        // A note, then controllers to the buffer's last byte.
+        Sequence in;
+        in.midi(0, noteOn(60));
+        while (in.bytes.size() + 24 <= c.declared)
+            in.midi(1, bytesOf({0xB0, 1, 0}));
+        ASSERT_EQ(in.bytes.size(), c.declared);
+        GuardedBuffer buffer(c.declared);
+        std::memcpy(buffer.data, in.bytes.data(), in.bytes.size());
+        std::memcpy(buffer.data, &c.claimed, sizeof c.claimed);
+        const Cycle cycle = p.runWith(512, buffer.data);
+        EXPECT_EQ(cycle.allocations, 0);
+        EXPECT_GT(levelOf(cycle).peak, audible);
+        p.runWith(2000, buffer.data); // in pieces
+        EXPECT_GT(playNote(p, 512, 4), audible);
+    }
 }
 } // namespace

@@ -3,7 +3,9 @@
 # folder and no usable sound device, and checks that it opens its window
 # "Velk", keeps running, and on a normal close (the window manager's close
 # request) leaves its settings file with the state in it; a second start reads
-# that file and writes the same state back.
+# that file and writes the same state back. Started with damaged settings, it
+# starts all the same with the default state, warns once, keeps the damaged
+# file beside the new one and still writes a fresh state on close.
 # usage: standalone_test.sh <standalone program> <x11_close>
 set -uo pipefail
 program=$1
@@ -42,6 +44,7 @@ window_open() { xwininfo -root -tree 2>/dev/null | grep -q -E '"Velk": \('; }
 # One run: start, wait for the window, keep it running, close it normally.
 run_once() {
   local keep=$1
+  windows=0
   "$program" >"$work/out.log" 2>&1 &
   app_pid=$!
   local seen=0
@@ -53,6 +56,7 @@ run_once() {
   [ "$seen" -eq 1 ] || { fail "no window titled Velk"; cat "$work/out.log" >&2; return; }
   sleep "$keep"
   kill -0 "$app_pid" 2>/dev/null || { fail "the program stopped by itself"; app_pid=""; return; }
+  windows=$(xwininfo -root -tree 2>/dev/null | grep -c -E '"Velk": \(')
 
   "$closer" Velk || fail "could not send the close request ($?)"
   local code=""
@@ -97,6 +101,31 @@ if [ -n "$first" ]; then
   second=$(state_of)
   [ "$second" = "$first" ] || fail "the state changed across a restart"
 fi
+
+# Damaged settings: each start must keep running with the default state, put
+# up one warning (a second window titled Velk) naming the file, and keep the
+# damaged file, untouched by the close, beside the fresh one.
+damaged="$settings.damaged"
+settings_with_state() {
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>\n' "$1"
+}
+check_damaged() {
+  local name=$1
+  rm -f "$settings" "$damaged"
+  cat >"$settings"
+  cp "$settings" "$work/original"
+  run_once 1
+  [ "$windows" -eq 2 ] || fail "$name: $windows windows titled Velk, not the program's and its warning"
+  [ "$(grep -c "is damaged" "$work/out.log")" -eq 1 ] || fail "$name: the damage was not told once"
+  grep -q "$settings" "$work/out.log" || fail "$name: the warning does not name $settings"
+  cmp -s "$damaged" "$work/original" || fail "$name: the damaged file was not kept as $damaged"
+  [[ "$(state_of)" =~ ^[0-9]+\.[A-Za-z0-9.+]+$ ]] || fail "$name: no fresh state saved on close"
+  [ "$(state_of)" = "$first" ] || fail "$name: the fresh state is not the default one"
+}
+for state in "-1.AAAA" "4294967295.AAAA" "99999999999999999999.A" "2147483647.AAAA"; do
+  settings_with_state "$state" | check_damaged "state $state"
+done
+settings_with_state "-1.AAAA" | head -c 60 | check_damaged "a settings file cut short"
 
 if [ "$failures" -ne 0 ]; then
   echo "--- program output" >&2

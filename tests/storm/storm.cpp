@@ -7,10 +7,8 @@
 // Both threads keep quiet stretches by the clock (the first 20 ms of every
 // 100): the audio thread waits there, as between two callbacks, and this one
 // works on an instance of its own, so that neither touches anything the other
-// does. Otherwise the two meet on the parameters' atomics and the keyboard's
-// locks so often that ThreadSanitizer sees everything ordered and tells no
-// race. Built with VELK_STORM_PLANTED_RACE (a CMake option, off by default),
-// the storm plants a race, to show that such a build reports one.
+// does. Built with VELK_STORM_PLANTED_RACE (a CMake option, off by default),
+// the storm plants a race in them, to show that such a build reports one.
 // Usage: velk_storm [seconds]. Prints "N passed, N failed".
 
 #include "core/OfflineRender.h"
@@ -28,13 +26,15 @@
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-// The longest history ThreadSanitizer keeps (about four million accesses a
-// thread, against 32 thousand): a race is reported only while the earlier
-// access is still in it, and one block renders far more than the shortest.
+// The longest history ThreadSanitizer keeps (with clang 14's runtime, ten
+// parts of 32 thousand events a thread, against three): a race is reported
+// only while the earlier access is still in it. And a race found too late for
+// that would keep its address from ever being reported; here the next race
+// found there is reported instead.
 extern "C" const char* __tsan_default_options();
 extern "C" const char* __tsan_default_options()
 {
-    return "history_size=7";
+    return "history_size=7:suppress_equal_addresses=0";
 }
 #endif
 #endif
@@ -54,9 +54,36 @@ const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_l
                          -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
 
 #if VELK_STORM_PLANTED_RACE
-// Written by the audio thread while it waits in a quiet stretch and read by
-// this thread in its own, with nothing ordering the two.
-long plantedRace = 0;
+// The planted race: a plain variable for each quiet stretch, written by the
+// audio thread while it waits in that stretch and read by this thread in its
+// own, with nothing ordering the two. ThreadSanitizer reports a race only
+// while the earlier access is in its history, which a few milliseconds of
+// rendering push out, so the read must come while the audio thread still
+// waits after its write: each stretch has a variable of its own (one written
+// in an earlier stretch is long gone from the history), read only once the
+// audio thread has written it in this one (a relaxed atomic says so, which
+// orders nothing).
+constexpr long plantedStretches = 8192; // more than the longest storm has
+long plantedRace[plantedStretches];
+std::atomic<long> plantedIn{-1};
+
+long stretchNumber()
+{
+    return (long)(juce::Time::getMillisecondCounterHiRes() / quietEvery);
+}
+
+void plant(long value)
+{
+    const long stretch = stretchNumber();
+    plantedRace[stretch % plantedStretches] = value;
+    plantedIn.store(stretch, std::memory_order_relaxed);
+}
+
+long readPlanted()
+{
+    const long stretch = stretchNumber();
+    return plantedIn.load(std::memory_order_relaxed) == stretch ? plantedRace[stretch % plantedStretches] : 0;
+}
 #endif
 
 struct Checks
@@ -126,7 +153,7 @@ void render(VelkProcessor& p, std::atomic<bool>& stop, std::atomic<long>& bad, s
         while (inQuietStretch() && !stop.load(std::memory_order_relaxed))
         {
 #if VELK_STORM_PLANTED_RACE
-            plantedRace = blocks.load(std::memory_order_relaxed);
+            plant(blocks.load(std::memory_order_relaxed));
 #endif
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
@@ -183,14 +210,47 @@ void checkBank(VelkProcessor& p, VelkProcessor& reader, const juce::File& file, 
     checks.expect(same, "bank reads back to its values");
 }
 
-void checkState(VelkProcessor& p, VelkProcessor& reader, Checks& checks)
+// This thread's quiet stretches: the rest of one, when it is in one, on an
+// instance that only this thread uses, in short blocks; the planted race is
+// read between them. Asked after every edit and between the steps of the
+// state edits, which take most of this thread's time and would otherwise let
+// most stretches pass.
+struct QuietStretches
+{
+    static constexpr int shortBlock = 64;
+    VelkProcessor own;
+    juce::Random r{24680};
+    juce::AudioBuffer<float> block{2, shortBlock};
+    juce::MidiBuffer midi;
+    long seen = 0;
+
+    void ifIn()
+    {
+        while (inQuietStretch())
+        {
+#if VELK_STORM_PLANTED_RACE
+            seen = std::max(seen, readPlanted());
+#endif
+            midi.clear();
+            addRandomMidi(r, midi, shortBlock);
+            own.processBlock(block, midi);
+        }
+    }
+};
+
+void checkState(VelkProcessor& p, VelkProcessor& reader, Checks& checks, QuietStretches& quiet)
 {
     juce::MemoryBlock blob, again;
     p.getStateInformation(blob);
+    quiet.ifIn();
     reader.setStateInformation(blob.getData(), (int)blob.getSize());
+    quiet.ifIn();
     reader.getStateInformation(again);
+    quiet.ifIn();
     const auto first = juce::AudioProcessor::getXmlFromBinary(blob.getData(), (int)blob.getSize());
+    quiet.ifIn();
     const auto second = juce::AudioProcessor::getXmlFromBinary(again.getData(), (int)again.getSize());
+    quiet.ifIn();
     checks.expect(first != nullptr && second != nullptr, "states parse");
     if (first == nullptr || second == nullptr)
         return;
@@ -203,7 +263,7 @@ void checkState(VelkProcessor& p, VelkProcessor& reader, Checks& checks)
 }
 
 void editOnce(VelkProcessor& p, VelkProcessor& reader, juce::Random& r, const juce::File& folder,
-              Checks& checks)
+              Checks& checks, QuietStretches& quiet)
 {
     auto* parameter = p.getParameters()[r.nextInt(Velk::numParams)];
     switch (r.nextInt(13))
@@ -258,34 +318,17 @@ void editOnce(VelkProcessor& p, VelkProcessor& reader, juce::Random& r, const ju
         break;
     }
     case 10:
-        checkState(p, reader, checks);
+        checkState(p, reader, checks, quiet);
         break;
     default:
     {
         juce::MemoryBlock blob;
         reader.getStateInformation(blob);
+        quiet.ifIn();
         p.setStateInformation(blob.getData(), (int)blob.getSize());
         break;
     }
     }
-}
-// The rest of a quiet stretch on an instance that only this thread uses, in
-// short blocks; the planted race is read between them.
-void quietStretch(VelkProcessor& own, juce::Random& r, long& seen)
-{
-    constexpr int shortBlock = 64;
-    juce::AudioBuffer<float> block(2, shortBlock);
-    juce::MidiBuffer midi;
-    while (inQuietStretch())
-    {
-#if VELK_STORM_PLANTED_RACE
-        seen = std::max(seen, plantedRace);
-#endif
-        midi.clear();
-        addRandomMidi(r, midi, shortBlock);
-        own.processBlock(block, midi);
-    }
-    juce::ignoreUnused(seen);
 }
 } // namespace
 
@@ -300,22 +343,22 @@ int main(int argc, char** argv)
     folder.createDirectory();
 
     Checks checks;
-    VelkProcessor p, reader, own;
+    VelkProcessor p, reader;
+    QuietStretches quiet;
     Velk::prepareOffline(p, rate, preparedBlock);
-    Velk::prepareOffline(own, rate, preparedBlock);
+    Velk::prepareOffline(quiet.own, rate, preparedBlock);
     std::atomic<bool> stop{false};
     std::atomic<long> bad{0}, blocks{0};
     std::thread audio(render, std::ref(p), std::ref(stop), std::ref(bad), std::ref(blocks));
 
     juce::Random r(54321);
-    long edits = 0, seen = 0;
+    long edits = 0;
     const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
-        editOnce(p, reader, r, folder, checks);
+        editOnce(p, reader, r, folder, checks, quiet);
         ++edits;
-        if (inQuietStretch())
-            quietStretch(own, r, seen);
+        quiet.ifIn();
     }
     stop.store(true);
     audio.join();
@@ -350,8 +393,8 @@ int main(int argc, char** argv)
 
     folder.deleteRecursively();
     std::printf("storm: %.0f s, %ld blocks, %ld edits\n", seconds, blocks.load(), edits);
-    if (seen > 0)
-        std::printf("storm: the planted race saw block %ld\n", seen);
+    if (quiet.seen > 0)
+        std::printf("storm: the planted race saw block %ld\n", quiet.seen);
     std::printf("%d passed, %d failed\n", checks.passed, checks.failed);
     return checks.failed == 0 ? 0 : 1;
 }

@@ -3,6 +3,10 @@
 #include "core/OfflineRender.h"
 #include "tools/args/CommandLine.h"
 #include "tools/args/Numbers.h"
+#include "tools/render/WavStream.h"
+
+#include <cmath>
+#include <limits>
 
 namespace VelkTools
 {
@@ -10,6 +14,27 @@ namespace
 {
 constexpr double longest = 3600.0; // seconds of notes and tail together
 } // namespace
+
+juce::int64 renderSamples(double seconds, double rate)
+{
+    // Held in range before the cast: lengths are checked only after counting.
+    const double samples = std::ceil(seconds * rate);
+    if (!(samples > 0.0))
+        return 0;
+    return samples < 9.0e18 ? (juce::int64)samples : std::numeric_limits<juce::int64>::max();
+}
+
+juce::String lengthRefusal(const juce::String& what, double seconds, double rate)
+{
+    if (!(seconds <= longest))
+        return what + ": more than " + juce::String((int)longest) + " seconds together";
+    if (renderSamples(seconds, rate) <= maxWavSamples)
+        return {};
+    // Shown cut to hundredths, so that the length it names is taken.
+    const double most = std::floor((double)maxWavSamples / rate * 100.0) / 100.0;
+    return what + ": more than a WAV file holds at " + juce::String(rate, 0) + " Hz (at most " +
+           juce::String(most, 2) + " seconds together)";
+}
 
 juce::String parseRenderArguments(const juce::StringArray& args, RenderArguments& out)
 {
@@ -63,8 +88,7 @@ juce::String parseRenderArguments(const juce::StringArray& args, RenderArguments
     }
     if (out.outPath.isEmpty())
         return "-o: no WAV file to write";
-    if (out.midiPath.isEmpty() && out.seconds + out.tail > longest)
-        return "--seconds and --tail: more than " + juce::String((int)longest) + " seconds together";
-    return {};
+    return out.midiPath.isEmpty() ? lengthRefusal("--seconds and --tail", out.seconds + out.tail, out.rate)
+                                  : juce::String();
 }
 } // namespace VelkTools

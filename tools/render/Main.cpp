@@ -5,12 +5,11 @@
 #include "presets/SafeWrite.h"
 #include "tools/args/CommandLine.h"
 #include "tools/render/Arguments.h"
+#include "tools/render/WavStream.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 namespace
@@ -31,6 +30,12 @@ void usage()
               "  -o FILE            the WAV file to write (24 bit)\n"
               "exit status: 0 written, 1 a file could not be read or written, 2 an argument\n"
               "that cannot be used (the message names it)");
+    // The length's limits follow from the file's.
+    const auto most = VelkTools::maxWavSamples;
+    std::printf("length: notes (or the MIDI file) and tail together last at most 3600 s and make\n"
+                "at most %lld samples, what a WAV file holds: 3600 s up to %lld Hz, %lld s\n"
+                "at 768000 Hz; past that velk_render exits 2 (1 for a MIDI file)\n",
+                (long long)most, (long long)(most / 3600), (long long)(most / 768000));
 }
 
 bool readMidiFile(const juce::File& file, juce::MidiMessageSequence& out)
@@ -96,9 +101,10 @@ int main(int argc, char** argv)
             return 1;
         }
         seconds = std::max(0.0, sequence.getEndTime());
-        if (!(seconds + tail <= 3600.0))
+        if (const auto error = VelkTools::lengthRefusal("--midi: the file and --tail", seconds + tail, rate);
+            error.isNotEmpty())
         {
-            std::fprintf(stderr, "velk_render: --midi: the file and the tail last more than 3600 seconds\n");
+            std::fprintf(stderr, "velk_render: %s\n", error.toRawUTF8());
             return 1;
         }
     }
@@ -107,41 +113,45 @@ int main(int argc, char** argv)
         sequence = Velk::noteScript(a.notes, a.root, seconds);
     }
 
-    const int total = static_cast<int>(std::ceil((seconds + tail) * rate));
-    juce::AudioBuffer<float> out(2, total);
-    Velk::prepareOffline(processor, rate, blockSize);
-    const auto started = std::chrono::steady_clock::now();
-    Velk::renderOffline(processor, Velk::toSamplePositions(sequence, rate), blockSize, out);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    // Encoded in memory, then written through a temporary file: a failed write
-    // leaves an old file whole and says why.
+    // Written as it is rendered, through a temporary file: memory stays that
+    // of one block however long the render, and a failed write leaves an old
+    // file whole and says why.
+    const juce::int64 total = VelkTools::renderSamples(seconds + tail, rate);
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(a.outPath);
-    juce::MemoryBlock wavBytes;
-    {
-        juce::WavAudioFormat wav;
-        auto* stream = new juce::MemoryOutputStream(wavBytes, false);
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream, rate, 2, 24, {}, 0));
-        if (writer == nullptr)
-            delete stream;
-        if (writer == nullptr || !writer->writeFromAudioSampleBuffer(out, 0, total))
-        {
-            std::fprintf(stderr, "velk_render: -o: cannot encode %s\n", file.getFullPathName().toRawUTF8());
-            return 1;
-        }
-    }
-    if (const auto written = Velk::writeThroughTemporary(file, 0, wavBytes); written.failed())
+    Velk::prepareOffline(processor, rate, blockSize);
+    VelkTools::Levels levels;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration writing{};
+    const auto started = Clock::now();
+    const auto written = Velk::writeThroughTemporary(file, 0,
+                                                     [&](juce::OutputStream& out)
+                                                     {
+                                                         VelkTools::WavStream wav(out, rate);
+                                                         const bool all = Velk::renderOffline(
+                                                             processor, sequence, rate, blockSize, total,
+                                                             [&](const juce::AudioBuffer<float>& block)
+                                                             {
+                                                                 const auto from = Clock::now();
+                                                                 levels.add(block);
+                                                                 const bool ok = wav.add(block);
+                                                                 writing += Clock::now() - from;
+                                                                 return ok;
+                                                             });
+                                                         return wav.finish() && all;
+                                                     });
+    // The speed is the instrument's: the time spent writing is left out.
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started - writing).count();
+    if (written.failed())
     {
         std::fprintf(stderr, "velk_render: -o: %s\n", written.getErrorMessage().toRawUTF8());
         return 1;
     }
 
-    std::printf("%s: %d samples at %.0f Hz, program %d \"%s\"\n", file.getFullPathName().toRawUTF8(), total,
-                rate, program, processor.getProgramName(program - 1).toRawUTF8());
+    std::printf("%s: %lld samples at %.0f Hz, program %d \"%s\"\n", file.getFullPathName().toRawUTF8(),
+                (long long)total, rate, program, processor.getProgramName(program - 1).toRawUTF8());
     for (int ch = 0; ch < 2; ++ch)
-        std::printf("  channel %d: peak %.6f  rms %.6f\n", ch, out.getMagnitude(ch, 0, total),
-                    out.getRMSLevel(ch, 0, total));
+        std::printf("  channel %d: peak %.6f  rms %.6f\n", ch, levels.peak(ch), levels.rms(ch));
     if (elapsed > 0.0)
-        std::printf("  rendered in %.3f s (%.1fx real time)\n", elapsed, (total / rate) / elapsed);
+        std::printf("  rendered in %.3f s (%.1fx real time)\n", elapsed, ((double)total / rate) / elapsed);
     return 0;
 }

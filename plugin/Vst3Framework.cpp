@@ -1,0 +1,60 @@
+// The framework's VST3 wrapper, compiled here under another name so that the
+// factory of Vst3Entry.cpp stands in front of it, and the two reaches into it
+// the entry needs: the processor behind a component, whose state restore
+// says nothing of whether it took the state, and room in the component's
+// MIDI buffer, which holds only 2 KiB and otherwise grows on the audio
+// thread.
+// First: the wrapper compiles the SDK's sources with its headers, which ours
+// then find included. Its factory function keeps the library's default
+// visibility: only ours is the module's.
+#include <pluginterfaces/base/fplatform.h>
+#undef SMTG_EXPORT_SYMBOL
+#define SMTG_EXPORT_SYMBOL
+#define GetPluginFactory velkFrameworkGetPluginFactory
+#include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
+#undef GetPluginFactory
+
+#include "plugin/Vst3Framework.h"
+
+namespace
+{
+using FrameworkComponent = juce::JuceVST3Component;
+
+// The component's MIDI buffer is private; naming it in an explicit
+// instantiation is the one way in that the language allows.
+juce::MidiBuffer& componentMidi(FrameworkComponent&);
+
+template <juce::MidiBuffer FrameworkComponent::*midi> struct ComponentMidi
+{
+    friend juce::MidiBuffer& componentMidi(FrameworkComponent& c) { return c.*midi; }
+};
+template struct ComponentMidi<&FrameworkComponent::midiBuffer>;
+} // namespace
+
+namespace Velk::Vst3
+{
+void reserveMidi(Steinberg::FUnknown* component, size_t bytes)
+{
+    void* found = nullptr;
+    if (component == nullptr ||
+        component->queryInterface(FrameworkComponent::iid, &found) != Steinberg::kResultOk ||
+        found == nullptr)
+        return;
+    auto* framework = static_cast<FrameworkComponent*>(found);
+    componentMidi(*framework).ensureSize(bytes);
+    framework->release();
+}
+
+juce::AudioProcessor* processorOf(Steinberg::FUnknown* component)
+{
+    void* found = nullptr;
+    if (component == nullptr ||
+        component->queryInterface(juce::JuceAudioProcessor::iid, &found) != Steinberg::kResultOk ||
+        found == nullptr)
+        return nullptr;
+    auto* wrapped = static_cast<juce::JuceAudioProcessor*>(found);
+    auto* processor = wrapped->get();
+    wrapped->release();
+    return processor;
+}
+} // namespace Velk::Vst3

@@ -1,0 +1,21 @@
+// Reaches into the framework's VST3 wrapper (compiled in Vst3Framework.cpp).
+#pragma once
+
+#include "plugin/Vst3Sdk.h"
+
+#include <cstddef>
+
+namespace juce
+{
+class AudioProcessor;
+}
+
+namespace Velk::Vst3
+{
+// The processor of one of the framework's components, or null.
+juce::AudioProcessor* processorOf(Steinberg::FUnknown* component);
+
+// Room for `bytes` in the MIDI buffer of one of the framework's components
+// (which only grows; 6 bytes a message besides its data).
+void reserveMidi(Steinberg::FUnknown* component, size_t bytes);
+} // namespace Velk::Vst3
