@@ -204,6 +204,7 @@ TEST(EditorDrags, DragsFromOddSizesEndNearThePointer)
     };
     const Case cases[] = {
         {true, {1000, 1000}, 1, {-100, -100}, {1100, 1100}},  // top left, out
+        {true, {992, 966}, 1, {-100, -100}, {1095, 1066}},    // a 1000 x 1000 window less its frame
         {true, {1000, 1000}, 0, {-100, -100}, {900, 900}},    // bottom right, in
         {true, {1000, 1000}, 0, {-100, 0}, {900, 900}},       // sideways only
         {true, {780, 375}, 0, {100, 0}, {880, 423}},          // from the view's own ratio
