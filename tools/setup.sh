@@ -10,7 +10,7 @@ packages=(
   # another LV2 synth: the host tests must pass beside plug-ins that are not ours
   so-synth-lv2
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
-  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
+  libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libxtst-dev
   zlib1g-dev libpng-dev libjpeg-dev libexpat1-dev
   liblilv-dev lilv-utils sordi xvfb xauth x11-utils fonts-dejavu-core
   g++-aarch64-linux-gnu

@@ -1,101 +1,46 @@
-/* The left mouse button as the X server reports it, for a plug-in's window in
-   a host test: the host's process cannot reach the plug-in's components, only
-   its window. And a window of the host's own to hold a plug-in's UI. Events go to the deepest window under
-   the screen point, the one the pointer would be over; a drag's motion goes to the window that took the
-   press, as the server's implicit grab does. Returns 0 when sent. */
+/* The left mouse button as the user works it, for a plug-in's window in a
+   host test: the host's process cannot reach the plug-in's components, only
+   its window. The X server's test extension moves the real pointer and
+   presses its real button, so a plug-in that asks the server for the
+   button's state mid-drag finds it held. And a window of the host's own to
+   hold a plug-in's UI. Returns 0 when done. */
 #include "x11_pointer.h"
 
 #include <X11/Xlib.h>
-
-#include <string.h>
+#include <X11/extensions/XTest.h>
 
 static Display* display = NULL;
-static Window pressed = 0;
-static Time clock = 1;
-
-static Window windowAt(int x, int y, int* localX, int* localY)
-{
-    const Window root = DefaultRootWindow(display);
-    Window w = root, child = 0;
-    *localX = x;
-    *localY = y;
-    while (XTranslateCoordinates(display, root, w, x, y, localX, localY, &child) && child != 0)
-        w = child;
-    return w == root ? 0 : w;
-}
-
-static int send(int type, Window w, int x, int y, int localX, int localY, unsigned int state)
-{
-    XEvent event;
-    XButtonEvent b;
-    memset(&event, 0, sizeof(event));
-    memset(&b, 0, sizeof(b));
-    b.type = type;
-    b.display = display;
-    b.window = w;
-    b.root = DefaultRootWindow(display);
-    b.time = clock++;
-    b.x = localX;
-    b.y = localY;
-    b.x_root = x;
-    b.y_root = y;
-    b.state = state;
-    b.button = Button1;
-    b.same_screen = True;
-    if (type == MotionNotify)
-    {
-        XMotionEvent m = {MotionNotify, 0,      False, display, w,     b.root,       0,   b.time,
-                          localX,       localY, x,     y,       state, NotifyNormal, True};
-        event.xmotion = m;
-    }
-    else
-        event.xbutton = b;
-    const long mask = type == ButtonPress     ? ButtonPressMask
-                      : type == ButtonRelease ? ButtonReleaseMask
-                                              : PointerMotionMask | Button1MotionMask;
-    const Status sent = XSendEvent(display, w, False, mask, &event);
-    XFlush(display);
-    return sent != 0 ? 0 : 1;
-}
 
 static int opened(void)
 {
+    int event, error, major, minor;
     if (display == NULL)
         display = XOpenDisplay(NULL);
-    return display != NULL;
+    return display != NULL && XTestQueryExtension(display, &event, &error, &major, &minor);
+}
+
+static int pointer(int x, int y, int button)
+{
+    if (!opened() || !XTestFakeMotionEvent(display, -1, x, y, CurrentTime) ||
+        (button >= 0 && !XTestFakeButtonEvent(display, 1, button ? True : False, CurrentTime)))
+        return 1;
+    XSync(display, False);
+    return 0;
 }
 
 int velkPointerPress(int x, int y)
 {
-    int localX, localY;
-    if (!opened())
-        return 1;
-    pressed = windowAt(x, y, &localX, &localY);
-    if (pressed == 0)
-        return 1;
-    return send(ButtonPress, pressed, x, y, localX, localY, 0);
-}
-
-static int toPressed(int type, int x, int y)
-{
-    Window child;
-    int localX, localY;
-    if (display == NULL || pressed == 0 ||
-        !XTranslateCoordinates(display, DefaultRootWindow(display), pressed, x, y, &localX, &localY, &child))
-        return 1;
-    return send(type, pressed, x, y, localX, localY, Button1Mask);
+    return pointer(x, y, 1);
 }
 
 int velkPointerDrag(int x, int y)
 {
-    return toPressed(MotionNotify, x, y);
+    return pointer(x, y, -1);
 }
 
 int velkPointerRelease(int x, int y)
 {
-    const int result = toPressed(ButtonRelease, x, y);
-    pressed = 0;
-    return result;
+    return pointer(x, y, 0);
 }
 
 void velkPointerClose(void)
@@ -103,7 +48,6 @@ void velkPointerClose(void)
     if (display != NULL)
         XCloseDisplay(display);
     display = NULL;
-    pressed = 0;
 }
 
 unsigned long velkHostWindow(int width, int height)

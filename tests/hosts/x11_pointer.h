@@ -1,5 +1,5 @@
-/* The left mouse button on a screen point, sent to the window under it, and a
-   host's own window for a plug-in's UI (see x11_pointer.c). */
+/* The left mouse button on a screen point, and a host's own window for a
+   plug-in's UI (see x11_pointer.c). */
 #pragma once
 
 #ifdef __cplusplus
