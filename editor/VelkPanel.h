@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/ArtControl.h"
+#include "editor/WindowEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,6 +67,8 @@ public:
     std::array<float, 32> lastHarmonics{};
     std::unique_ptr<juce::FileChooser> chooser;
     juce::TooltipWindow tooltips{this, 600};
+    // The screen under a closed chooser, alert or menu is painted again at once.
+    Velk::WindowEvents::Watch windowEvents;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelkPanel)

@@ -3,6 +3,7 @@
 // given when it was made.
 #pragma once
 
+#include "editor/WindowEvents.h"
 #include "modern/Buttons.h"
 #include "modern/Display.h"
 #include "modern/Keys.h"
@@ -137,6 +138,8 @@ public:
     std::unique_ptr<Keys> keys;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::TooltipWindow tooltips{this, 600};
+    // The screen under a closed chooser, alert or menu is painted again at once.
+    Velk::WindowEvents::Watch windowEvents;
     float lastLevel = -1.0f;
     int lastProgram = -1;
     juce::String lastNames; // the bank's and the current program's names at the last tick

@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/ProgramSteps.h"
+#include "editor/WindowEvents.h"
 #include "modern/TopBar.h"
 #include "randomise/Randomise.h"
 
@@ -145,15 +146,19 @@ void Panel::vary()
 
 void Panel::randomiseSoon(Generator generator, bool keepName)
 {
-    // The cursor shows only after an event pass, so the work starts one pass later.
+    // The work holds the message thread: it starts one pass later, once the
+    // screen shows the wait cursor and the view whole again under the closed menu.
     juce::MouseCursor::showWaitCursor();
     juce::MessageManager::callAsync(
         [panel = juce::Component::SafePointer<Panel>(this), generator = std::move(generator), keepName]
         {
-            if (panel != nullptr)
-                panel->randomise(generator, keepName);
-            else
+            if (panel == nullptr)
+            {
                 juce::MouseCursor::hideWaitCursor();
+                return;
+            }
+            Velk::WindowEvents::showNow(*panel);
+            panel->randomise(generator, keepName);
         });
 }
 

@@ -13,6 +13,8 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libxtst-dev
   zlib1g-dev libpng-dev libjpeg-dev libexpat1-dev
   liblilv-dev lilv-utils sordi xvfb xauth x11-utils fonts-dejavu-core
+  # a real window manager, and pointer clicks, for the tests of what the screen shows
+  openbox libxtst-dev
   g++-aarch64-linux-gnu
 )
 

@@ -54,10 +54,7 @@ TEST(ModernPanelMenus, MenusOpenAtTheClickedAction)
     VelkProcessor processor;
     Modern::Panel panel(processor, nullptr);
     panel.setTopLeftPosition(100, 80);
-    panel.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    panel.setVisible(true);
-    panel.toFront(true);
-    GuiHarness::pump();
+    MenuPick::showFocused(panel);
 
     auto* modal = juce::ModalComponentManager::getInstance();
     const std::pair<std::function<void()>, juce::Rectangle<int>> menus[] = {

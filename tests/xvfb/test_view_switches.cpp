@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -81,15 +83,20 @@ void run(std::chrono::milliseconds span)
     }
 }
 
-// Runs the message loop until the manager has done everything asked and the
-// program has had time to answer it.
-void settle(LaggingWm& wm)
+// Runs the message loop until `done` holds, three looks in a row with nothing
+// left for the manager to do; false when that has not come within a bound
+// generous enough for a busy machine (a wrong end never comes).
+bool settleUntil(LaggingWm& wm, const std::function<bool()>& done)
 {
-    for (int quiet = 0, i = 0; quiet < 3 && i < 100; ++i)
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    for (int steady = 0; steady < 3;)
     {
-        run(100ms);
-        quiet = wm.idle() ? quiet + 1 : 0;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        run(20ms);
+        steady = wm.idle() && done() ? steady + 1 : 0;
     }
+    return true;
 }
 
 struct Fixture
@@ -107,15 +114,32 @@ struct Fixture
         editor = new VelkEditor(processor);
         editor->keepOnScreen = true;
         window = std::make_unique<Window>(editor);
-        settle(wm);
         handle = (LaggingWm::Handle)(juce::pointer_sized_int)window->getWindowHandle();
+        settle();
         frame = {window->getWidth() - editor->getWidth(), window->getHeight() - editor->getHeight()};
     }
     ~Fixture()
     {
-        settle(wm);
+        settle();
         window.reset();
         run(100ms);
+    }
+
+    // The window's size on the screen, as the server has it.
+    std::optional<juce::Point<int>> shownSize()
+    {
+        const auto shown = wm.geometry(handle);
+        if (!shown.has_value())
+            return std::nullopt;
+        return juce::Point<int>(shown->width, shown->height);
+    }
+
+    // Runs the message loop until the manager has carried out what the
+    // program asked and the program agrees with the window's size.
+    bool settle()
+    {
+        return settleUntil(
+            wm, [&] { return shownSize() == juce::Point<int>(window->getWidth(), window->getHeight()); });
     }
 
     void expectDefaultSize(const char* when)
@@ -123,11 +147,16 @@ struct Fixture
         SCOPED_TRACE(when);
         const bool classic = processor.classicView.load();
         const juce::Point<int> size = classic ? juce::Point<int>(780, 375) : juce::Point<int>(1120, 777);
+        settleUntil(wm,
+                    [&] {
+                        return juce::Point<int>(editor->getWidth(), editor->getHeight()) == size &&
+                               shownSize() == size + frame;
+                    });
         EXPECT_EQ(dynamic_cast<VelkPanel*>(editor->view.get()) != nullptr, classic);
         EXPECT_EQ(juce::Point<int>(editor->getWidth(), editor->getHeight()), size);
-        const auto shown = wm.geometry(handle);
+        const auto shown = shownSize();
         ASSERT_TRUE(shown.has_value());
-        EXPECT_EQ(juce::Point<int>(shown->width, shown->height), size + frame);
+        EXPECT_EQ(*shown, size + frame);
     }
 };
 } // namespace
@@ -146,7 +175,6 @@ TEST(ViewSwitches, QuickSwitchesEndAtTheViewsOwnSize)
             f.editor->showView(!f.processor.classicView.load());
             run(gaps[(round + i) % 5]);
         }
-        settle(f.wm);
         f.expectDefaultSize("after a burst of switches");
         const auto now = f.wm.geometry(f.handle);
         ASSERT_TRUE(now.has_value() && place.has_value());
@@ -169,14 +197,12 @@ TEST(ViewSwitches, ASwitchRightAfterAResizeEndsAtTheViewsOwnSize)
         corner->resizeEnd();
         run(std::chrono::milliseconds(10 * round));
         f.editor->showView(!f.processor.classicView.load());
-        settle(f.wm);
         f.expectDefaultSize("after a resize and a switch");
 
         // The manager resizes the window, and the view switches while it catches up.
         f.wm.resize(f.handle, 900 + 60 * round, 500 + 40 * round);
         run(std::chrono::milliseconds(20 * round));
         f.editor->showView(!f.processor.classicView.load());
-        settle(f.wm);
         f.expectDefaultSize("after the manager's resize and a switch");
     }
 }
@@ -193,7 +219,14 @@ TEST(ViewSwitches, TheWindowStaysOnTheScreen)
     {
         SCOPED_TRACE(asked.toString());
         f.wm.resize(f.handle, asked.x, asked.y);
-        settle(f.wm);
+        // The manager's resize, and the program's answer to it.
+        settleUntil(f.wm,
+                    [&]
+                    {
+                        return f.shownSize() ==
+                                   juce::Point<int>(f.editor->getWidth(), f.editor->getHeight()) + f.frame &&
+                               f.shownSize() == juce::Point<int>(f.window->getWidth(), f.window->getHeight());
+                    });
         const auto shown = f.wm.geometry(f.handle);
         ASSERT_TRUE(shown.has_value());
         EXPECT_LE((int)shown->width, screen.getWidth());
@@ -204,7 +237,6 @@ TEST(ViewSwitches, TheWindowStaysOnTheScreen)
             f.editor->getLocalArea(f.editor->view.get(), f.editor->view->getLocalBounds().toFloat());
         EXPECT_TRUE(f.editor->getLocalBounds().toFloat().expanded(0.01f).contains(r)) << r.toString();
         f.editor->showView(!f.processor.classicView.load());
-        settle(f.wm);
         f.expectDefaultSize("after a switch");
     }
 }

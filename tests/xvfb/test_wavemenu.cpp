@@ -1,4 +1,6 @@
 // The LFO wave list's menu, shown for real and picked.
+#include "MenuPick.h"
+
 #include "core/PluginProcessor.h"
 #include "editor/ArtControl.h"
 #include "editor/ControlDefs.h"
@@ -34,10 +36,7 @@ TEST(WaveMenuOnScreen, RightClickShowsTheMenuAndAPickSetsTheWave)
     auto control = std::make_unique<ArtControl>(processor, row);
     control->setTopLeftPosition(20, 20);
     window.addAndMakeVisible(*control);
-    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    window.setVisible(true);
-    window.toFront(true);
-    GuiHarness::pump();
+    MenuPick::showFocused(window);
 
     const juce::Point<float> at(10, 10);
     control->mouseDown(GuiHarness::mouseAt(*control, at, at, juce::ModifierKeys::rightButtonModifier));

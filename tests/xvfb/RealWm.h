@@ -1,0 +1,37 @@
+// What the X server shows, for tests under a real window manager (openbox,
+// which run_xvfb.sh --openbox starts): a window's pixels read back from the
+// server, its frame, and the pointer moved and clicked as a user would. Each
+// call talks to the server over a connection of its own.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace RealWm
+{
+using Handle = unsigned long; // an X window
+
+// True while a window manager holds the screen.
+bool managed();
+
+// What the server shows of `area` of the window (its own pixels), as RGB;
+// an invalid image when the window is gone.
+juce::Image shownPixels(Handle window, juce::Rectangle<int> area);
+
+// The window's top-level ancestor: the window manager's frame around it, or
+// the window itself when nothing manages it.
+Handle topWindow(Handle window);
+
+// True while the window exists and is shown.
+bool onScreen(Handle window);
+
+// Waits, within a bound, until the manager has handled everything the server
+// told it so far (and so sent what that made it send): it answers a request
+// for a window's frame sizes. False when it never answered.
+bool managerCaughtUp();
+
+// Moves the pointer to (x, y) on the screen.
+void movePointer(int x, int y);
+
+// Presses and releases the left button where the pointer is.
+void click();
+} // namespace RealWm
