@@ -35,8 +35,16 @@ juce::Image RealWm::shownPixels(Handle window, juce::Rectangle<int> area)
         return {};
     const auto previous = XSetErrorHandler(ignoreErrors);
     juce::Image result;
-    if (XImage* shot = XGetImage(display, (::Window)window, area.getX(), area.getY(),
-                                 (unsigned)area.getWidth(), (unsigned)area.getHeight(), AllPlanes, ZPixmap))
+    // Read from the screen, not the window: the window's own pixels come back
+    // whole while the screen still shows a closed window's picture there.
+    const auto root = DefaultRootWindow(display);
+    int x0 = 0, y0 = 0;
+    ::Window child = 0;
+    XImage* shot = nullptr;
+    if (XTranslateCoordinates(display, (::Window)window, root, area.getX(), area.getY(), &x0, &y0, &child))
+        shot = XGetImage(display, root, x0, y0, (unsigned)area.getWidth(), (unsigned)area.getHeight(),
+                         AllPlanes, ZPixmap);
+    if (shot != nullptr)
     {
         result = juce::Image(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
         juce::Image::BitmapData out(result, juce::Image::BitmapData::writeOnly);

@@ -13,7 +13,7 @@ using Handle = unsigned long; // an X window
 // True while a window manager holds the screen.
 bool managed();
 
-// What the server shows of `area` of the window (its own pixels), as RGB;
+// What the screen shows of `area` of the window (in its own pixels), as RGB;
 // an invalid image when the window is gone.
 juce::Image shownPixels(Handle window, juce::Rectangle<int> area);
 

@@ -179,6 +179,9 @@ TEST(StalePictures, TheViewIsWholeAgainOnceAChooserAlertOrMenuCloses)
 {
     const Closing cases[] = {
         {"Save Patch's chooser, cancelled", true, savePatch, Closing::clickedOutside, "Cancel"},
+        // A click's own events keep the framework reading its connection while
+        // the manager answers; a press (as from the keyboard) does not.
+        {"Save Patch's chooser, cancelled with a press", true, savePatch, Closing::pressed, "Cancel"},
         {"a warning, read", true, warn, Closing::pressed, "OK"},
         {"the program menu, dismissed", false, programMenu, Closing::dismissed, nullptr},
     };
