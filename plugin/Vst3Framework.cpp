@@ -16,6 +16,11 @@
 
 #include "plugin/Vst3Framework.h"
 
+// The member reached below is that of this version's wrapper: another
+// version must be read again before it builds.
+static_assert(JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
+              "plugin/Vst3Framework.cpp reaches the private MIDI buffer of JUCE 7.0.5's VST3 wrapper");
+
 namespace
 {
 using FrameworkComponent = juce::JuceVST3Component;
