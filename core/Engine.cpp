@@ -228,10 +228,10 @@ void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool start
     const int d2 = data[2] & 0x7F;
 
     const int released = Velk::releaseKey(data, (size_t)numBytes);
-    if (status == 0x90 && released < 0)
+    if (const int pressed = Velk::pressKey(data, (size_t)numBytes); pressed >= 0)
     {
         if (startNotes)
-            startNote(d1);
+            startNote(pressed);
     }
     else if (released >= Velk::releaseAllSound)
     {

@@ -120,8 +120,8 @@ void KeyboardQueue::addWaiting(const juce::MidiBuffer& host, juce::MidiBuffer& m
             continue;
         const int released = releaseKey(m.data, (size_t)m.numBytes);
         const auto channel = (juce::uint16)(1u << (m.data[0] & 0x0F));
-        if ((m.data[0] & 0xF0) == 0x90 && released < 0)
-            hostKeys[m.data[1] & 0x7F] |= channel;
+        if (const int key = pressKey(m.data, (size_t)m.numBytes); key >= 0)
+            hostKeys[key] |= channel;
         else if (released >= releaseAllSound)
             for (auto& keys : hostKeys)
                 keys &= (juce::uint16)~channel;

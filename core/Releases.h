@@ -28,6 +28,13 @@ inline int releaseKey(const uint8_t* m, size_t length)
     return -1;
 }
 
+// The note a message of `length` bytes starts: a note-on of a velocity above
+// 0, on any channel; -1 for anything else.
+inline int pressKey(const uint8_t* m, size_t length)
+{
+    return length >= 3 && (m[0] & 0xF0) == 0x90 && (m[2] & 0x7F) != 0 ? m[1] & 0x7F : -1;
+}
+
 // True for a note-off or a note-on of velocity 0.
 inline bool releasesOneNote(const uint8_t* m, size_t length)
 {

@@ -56,7 +56,6 @@ struct Instance
     uint32_t inputPort = 0, outputPort = 0;
     uint32_t maxBlock = 0;
     std::array<LV2_URID, Velk::numParams> rows{};
-    std::array<juce::AudioProcessorParameter*, Velk::numParams> parameters{};
     Velk::Lv2::Urids urids;
     // The wrapper's input port stays connected to this copy.
     Velk::Lv2::InputCopy input;
@@ -121,7 +120,6 @@ std::unique_ptr<Instance> describe(VelkProcessor& processor, const Velk::Lv2::Ho
     {
         const auto& id = Velk::paramDef(row).id;
         in->rows[(size_t)row] = map.map(map.handle, (juce::String(JucePlugin_LV2URI) + ":" + id).toRawUTF8());
-        in->parameters[(size_t)row] = processor.parameters.getParameter(id);
     }
     in->urids.map(map, JucePlugin_LV2URI);
     in->stateKey = map.map(map.handle, JucePlugin_LV2URI ":StateString");
@@ -212,9 +210,9 @@ void answer(Instance& in, const Velk::Lv2::Requests& requests)
 {
     if (requests.none())
         return;
-    for (size_t row = 0; row < in.parameters.size(); ++row)
-        if (requests[row])
-            in.processor->announceParameters((int)row);
+    for (int row = 0; row < Velk::numParams; ++row)
+        if (requests[(size_t)row])
+            in.processor->announceParameters(row);
 }
 
 // Appends the events of one piece's output to the host's, re-timed from the

@@ -347,10 +347,10 @@ void InputCopy::noteWaiting(const LV2_Atom_Sequence* host, const Urids& urids)
                          std::memset(waiting, 0, sizeof waiting);
                      else if (e.release >= 0)
                          waiting[e.release][0] = 0;
-                     else if (e.size == 3 && (e.body[0] & 0xF0) == 0x90)
+                     else if (const int key = e.size == 3 ? pressKey(e.body, e.size) : -1; key >= 0)
                      {
-                         waiting[e.body[1] & 0x7F][0] = e.body[0];
-                         waiting[e.body[1] & 0x7F][1] = e.body[2];
+                         waiting[key][0] = e.body[0];
+                         waiting[key][1] = e.body[2];
                      }
                      return true;
                  });
