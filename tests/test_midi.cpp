@@ -71,6 +71,15 @@ const Block midiBlocks[] = {
          m.addEvent(AudioChecks::noteOn(51), INT_MIN);
      }},
 };
+
+// Presses the notes from `first` to `last` in one block.
+void holdNotes(VelkProcessor& p, juce::AudioBuffer<float>& audio, int first, int last)
+{
+    juce::MidiBuffer m;
+    for (int note = first; note <= last; ++note)
+        m.addEvent(AudioChecks::noteOn(note), 0);
+    p.processBlock(audio, m);
+}
 } // namespace
 
 TEST(HostMidi, NothingIsAllocatedOnTheAudioThread)
@@ -346,12 +355,9 @@ TEST(HostMidi, APanicPastTheCapReleasesEveryNote)
         VelkProcessor p;
         AudioChecks::prepare(p, 44100.0, preparedBlock);
         juce::AudioBuffer<float> audio(2, preparedBlock);
-        juce::MidiBuffer m;
-        for (int note = 60; note <= 84; ++note)
-            m.addEvent(AudioChecks::noteOn(note), 0);
-        p.processBlock(audio, m);
+        holdNotes(p, audio, 60, 84);
         ASSERT_GT(AudioChecks::heldVoices(p), 0);
-        m.clear();
+        juce::MidiBuffer m;
         for (int k = 0; k < 16 * 128; ++k)
         {
             const int note = noteByNote ? k / 16 : k % 128, channel = noteByNote ? k % 16 : k / 128;
@@ -391,13 +397,10 @@ TEST(HostMidi, ReleasesPastTheCapKeepOneAKeyWithoutAllocating)
         AudioChecks::prepare(p, 44100.0, preparedBlock);
         AudioChecks::sinePatch(p, 5.0f);
         juce::AudioBuffer<float> audio(2, preparedBlock);
-        juce::MidiBuffer m;
-        for (int note = 60; note <= 65; ++note)
-            m.addEvent(AudioChecks::noteOn(note), 0);
-        p.processBlock(audio, m);
+        holdNotes(p, audio, 60, 65);
         ASSERT_EQ(AudioChecks::heldVoices(p), 6);
 
-        m.clear();
+        juce::MidiBuffer m;
         for (int i = 0; i < VelkProcessor::maxEventsPerBlock; ++i)
             m.addEvent(juce::MidiMessage::controllerEvent(1, 7, i % 128), 0);
         for (int k = 0; k < 8000; ++k)
