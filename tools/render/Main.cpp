@@ -146,25 +146,24 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     Clock::duration writing{};
     const auto started = Clock::now();
-    const auto written =
-        Velk::writeThroughTemporary(file, 0,
-                                    [&](juce::OutputStream& out)
-                                    {
-                                        VelkTools::WavStream wav(out, rate);
-                                        const bool all =
-                                            Velk::renderOffline(processor, sequence, rate, blockSize, total,
-                                                                [&](const juce::AudioBuffer<float>& block)
-                                                                {
-                                                                    if (VelkTools::interruption() != 0)
-                                                                        return false;
-                                                                    const auto from = Clock::now();
-                                                                    levels.add(block);
-                                                                    const bool ok = wav.add(block);
-                                                                    writing += Clock::now() - from;
-                                                                    return ok;
-                                                                });
-                                        return wav.finish() && all && VelkTools::interruption() == 0;
-                                    });
+    const auto write = [&](juce::OutputStream& out)
+    {
+        VelkTools::WavStream wav(out, rate);
+        const auto add = [&](const juce::AudioBuffer<float>& block)
+        {
+            // A caught signal stops the render between blocks.
+            if (VelkTools::interruption() != 0)
+                return false;
+            const auto from = Clock::now();
+            levels.add(block);
+            const bool ok = wav.add(block);
+            writing += Clock::now() - from;
+            return ok;
+        };
+        const bool all = Velk::renderOffline(processor, sequence, rate, blockSize, total, add);
+        return wav.finish() && all && VelkTools::interruption() == 0;
+    };
+    const auto written = Velk::writeThroughTemporary(file, 0, write);
     // The speed is the instrument's: the time spent writing is left out.
     const double elapsed = std::chrono::duration<double>(Clock::now() - started - writing).count();
     if (const int signal = VelkTools::interruption(); signal != 0)
