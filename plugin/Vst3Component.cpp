@@ -342,7 +342,7 @@ tresult Component::pairLocked(Controller& controller)
     return result;
 }
 
-void Component::pairIfOurs(const Vst::IConnectionPoint* other, Controller& controller)
+void Controller::pairIfComponent(const Vst::IConnectionPoint* other, Controller& controller)
 {
     guard(0,
           [&]

@@ -68,11 +68,8 @@ public:
     // IProcessContextRequirements
     uint32 PLUGIN_API getProcessContextRequirements() override;
 
-    // Pairs `controller` with the component of ours that `other` is, if it
-    // is one and may take it (for hosts that make no messages).
-    static void pairIfOurs(const Vst::IConnectionPoint* other, Controller& controller);
-
 private:
+    friend class Controller;
     ~Component() override;
 
     // Hands the framework's component the handshake of `controller`, in a

@@ -1,5 +1,4 @@
 #include "plugin/Vst3Controller.h"
-#include "plugin/Vst3Component.h"
 #include "plugin/Vst3Messages.h"
 
 #include <algorithm>
@@ -375,7 +374,7 @@ tresult PLUGIN_API Controller::connect(IConnectionPoint* other)
                      relay = made;
                      // A host that makes no messages for the framework still
                      // pairs a component of ours connected straight here.
-                     Component::pairIfOurs(other, *this);
+                     pairIfComponent(other, *this);
                      return result;
                  });
 }

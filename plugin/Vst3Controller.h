@@ -1,6 +1,6 @@
 // The edit controller a host gets from our factory: each call checked, then
-// forwarded to the framework's controller, which it holds and which no host
-// reaches. Its editor view is the framework's.
+// forwarded to the framework's controller, which it holds. Its editor view
+// is the framework's.
 #pragma once
 
 #include "plugin/Vst3Sdk.h"
@@ -79,6 +79,10 @@ public:
     int64 handshakeAddress() const { return address; }
     // With the lock held.
     void pairWith(uint64 componentId) { paired = componentId; }
+    // Pairs `controller` with the component of ours that `other` is, if
+    // it is one and may take it (for hosts that make no messages). With the
+    // components, in Vst3Component.cpp.
+    static void pairIfComponent(const Vst::IConnectionPoint* other, Controller& controller);
 
 private:
     ~Controller() override;

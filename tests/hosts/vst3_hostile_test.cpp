@@ -1214,9 +1214,9 @@ TEST(Vst3Hostile, OnlyTheInstrumentsOwnBusArrangementIsTaken)
     {
         SCOPED_TRACE(c.what);
         auto ins = c.ins, outs = c.outs;
-        EXPECT_EQ(c.taken ? kResultTrue : kResultFalse,
-                  in.processor->setBusArrangements(ins.data(), (int32)ins.size(), outs.data(),
-                                                   (int32)outs.size()));
+        EXPECT_EQ(
+            c.taken ? kResultTrue : kResultFalse,
+            in.processor->setBusArrangements(ins.data(), (int32)ins.size(), outs.data(), (int32)outs.size()));
         Vst::SpeakerArrangement now = 0;
         EXPECT_EQ(kResultTrue, in.processor->getBusArrangement(Vst::kOutput, 0, now));
         EXPECT_EQ(kStereo, now);
@@ -1310,17 +1310,20 @@ TEST(Vst3Hostile, EachNotesReleaseOutlivesTheEventCap)
                  e.note(false, (int16)(i % 127 < 60 ? i % 127 : i % 127 + 1), 0);
              e.note(false, 60, maxBlock - 1);
          }},
-        {"2,100 poly pressure events, then the release", [&](Events& e)
+        {"2,100 poly pressure events, then the release",
+         [&](Events& e)
          {
              pressure(e, 2100);
              e.note(false, 60, maxBlock - 1);
          }},
-        {"2,100 poly pressure events, then a note-on of velocity 0", [&](Events& e)
+        {"2,100 poly pressure events, then a note-on of velocity 0",
+         [&](Events& e)
          {
              pressure(e, 2100);
              e.note(true, 60, maxBlock - 1, 0.0f);
          }},
-        {"a release, the note struck again, 3,000 releases, its release", [](Events& e)
+        {"a release, the note struck again, 3,000 releases, its release",
+         [](Events& e)
          {
              e.note(false, 60, 0);
              e.note(true, 60, 1);
