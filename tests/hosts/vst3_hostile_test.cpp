@@ -451,7 +451,8 @@ struct Rendered
 class Instance
 {
 public:
-    explicit Instance(bool connectThem = true)
+    // Made for `context`, the test's host by default.
+    explicit Instance(bool connectThem = true, FUnknown* context = nullptr)
     {
         static void* module = []
         {
@@ -482,8 +483,10 @@ public:
         if (component == nullptr || controller == nullptr)
             return;
         static Host host;
-        component->initialize(&host);
-        controller->initialize(&host);
+        if (context == nullptr)
+            context = &host;
+        component->initialize(context);
+        controller->initialize(context);
         processor = as<Vst::IAudioProcessor>(component);
         component->activateBus(Vst::kAudio, Vst::kOutput, 0, 1);
         component->activateBus(Vst::kEvent, Vst::kInput, 0, 1);
@@ -1125,6 +1128,65 @@ TEST(Vst3Hostile, AHandshakeIsReadOnceAndTakenOnlyFromTheConnectedController)
     {
         i->componentPoint->disconnect(i == &in ? &inController : &toController);
         i->controllerPoint->disconnect(i == &in ? &inComponent : &toComponent);
+    }
+}
+
+// A host that makes no messages: the framework's controller cannot send its
+// handshake.
+class SilentHost final : public Vst::IHostApplication
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IHostApplication)
+    tresult PLUGIN_API getName(Vst::String128 name) override
+    {
+        name[0] = 0;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+};
+
+TEST(Vst3Hostile, TheComponentAndItsControllerPairInEitherOrderStraightOrThroughProxies)
+{
+    struct Case
+    {
+        std::string what;
+        bool proxies, controllerFirst, messages;
+    };
+    for (const auto& c :
+         {Case{"straight", false, false, true}, Case{"straight, controller first", false, true, true},
+          Case{"proxies", true, false, true}, Case{"proxies, controller first", true, true, true},
+          Case{"straight, a host without messages", false, false, false},
+          Case{"straight, controller first, without messages", false, true, false}})
+    {
+        SCOPED_TRACE(c.what);
+        SilentHost silent;
+        Instance in(false, c.messages ? nullptr : &silent);
+        ASSERT_TRUE(in.ready());
+        Proxy toController(*in.controllerPoint), toComponent(*in.componentPoint);
+        auto* forComponent =
+            c.proxies ? static_cast<Vst::IConnectionPoint*>(&toController) : in.controllerPoint;
+        auto* forController =
+            c.proxies ? static_cast<Vst::IConnectionPoint*>(&toComponent) : in.componentPoint;
+        for (int step = 0; step < 2; ++step)
+        {
+            if ((step == 0) != c.controllerFirst)
+                EXPECT_EQ(kResultTrue, in.componentPoint->connect(forComponent));
+            else
+                EXPECT_EQ(kResultTrue, in.controllerPoint->connect(forController));
+        }
+        EXPECT_GT(in.controller->getParameterCount(), 82);
+        // The controller follows the component's state.
+        in.automate(in.parameter(1), 0.75);
+        Stream s(in.state());
+        in.controller->setComponentState(&s);
+        EXPECT_NEAR(0.75, in.controller->getParamNormalized(in.parameter(1)), 1e-6);
+        EXPECT_GT(in.noteSounds(), audible);
+        in.componentPoint->disconnect(forComponent);
+        in.controllerPoint->disconnect(forController);
     }
 }
 
