@@ -622,6 +622,16 @@ std::vector<uint8_t> withSize(std::vector<uint8_t> bytes, uint64_t size)
     return bytes;
 }
 
+// The length of a state's trailer: the zero word, the private data, its
+// size and the id.
+size_t trailerSize(const std::vector<uint8_t>& state)
+{
+    uint64_t privateSize = 0;
+    for (size_t i = 0; i < 8; ++i)
+        privateSize |= (uint64_t)state[state.size() - tailSize + i] << (8 * i);
+    return (size_t)(8 + privateSize + tailSize);
+}
+
 TEST(Vst3Hostile, DamagedTrailersAreRefusedAndChangeNothing)
 {
     Instance in;
@@ -681,11 +691,7 @@ TEST(Vst3Hostile, DamagedTrailersAreRefusedAndChangeNothing)
 
     // The instrument's data without the trailer is taken as what it is;
     // with anything after it, it is refused.
-    uint64_t privateSize = 0;
-    for (size_t i = 0; i < 8; ++i)
-        privateSize |= (uint64_t)other[other.size() - tailSize + i] << (8 * i);
-    const std::vector<uint8_t> plain(other.begin(),
-                                     other.end() - (std::ptrdiff_t)(tailSize + 8 + privateSize));
+    const std::vector<uint8_t> plain(other.begin(), other.end() - (std::ptrdiff_t)trailerSize(other));
     ASSERT_EQ(kResultTrue, in.load(previous));
     EXPECT_EQ(kResultTrue, in.load(plain));
     EXPECT_EQ(other, in.state());
@@ -1437,12 +1443,9 @@ TEST(Vst3Hostile, AProjectTimeAtTheEndOfItsRangeIsCarriedThroughThePieces)
 std::vector<uint8_t> withInstrument(const std::vector<uint8_t>& state, const std::vector<uint8_t>& blob,
                                     bool trailer)
 {
-    uint64_t privateSize = 0;
-    for (size_t i = 0; i < 8; ++i)
-        privateSize |= (uint64_t)state[state.size() - tailSize + i] << (8 * i);
     auto bytes = blob;
     if (trailer)
-        bytes.insert(bytes.end(), state.end() - (std::ptrdiff_t)(tailSize + 8 + privateSize), state.end());
+        bytes.insert(bytes.end(), state.end() - (std::ptrdiff_t)trailerSize(state), state.end());
     return bytes;
 }
 
