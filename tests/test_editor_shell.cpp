@@ -342,17 +342,19 @@ TEST(EditorShell, TheResizeGripCoversNoControlAtAnySize)
             sizes.push_back({w, w * s.viewH / s.viewW});
         for (const auto odd : {juce::Point<int>(1000, 1000), {2000, 300}, {s.viewW / 2, s.viewH * 2}})
             sizes.push_back(odd);
-        int covered = 0;
+        int covered = 0, outside = 0;
         for (const auto size : sizes)
         {
             editor.setSize(size.x, size.y);
             const auto gripArea = grip->getBoundsInParent().toFloat();
             const auto where = juce::String(s.classic ? "classic " : "modern ") + size.toString();
             ASSERT_FALSE(gripArea.isEmpty()) << where;
-            ASSERT_TRUE(editor.getLocalBounds().toFloat().contains(gripArea)) << where;
-            ASSERT_TRUE(editor.getLocalArea(editor.view.get(), editor.view->getLocalBounds().toFloat())
-                            .contains(gripArea))
-                << where;
+            const auto viewArea =
+                editor.getLocalArea(editor.view.get(), editor.view->getLocalBounds().toFloat());
+            if (!(editor.getLocalBounds().toFloat().contains(gripArea) && viewArea.contains(gripArea)) &&
+                ++outside <= 3)
+                ADD_FAILURE() << where << ": the grip " << gripArea.toString() << " reaches past the view "
+                              << viewArea.toString();
             for (auto* control : editor.view->getChildren())
             {
                 if (!control->isVisible())
@@ -365,5 +367,6 @@ TEST(EditorShell, TheResizeGripCoversNoControlAtAnySize)
             }
         }
         EXPECT_EQ(covered, 0) << (s.classic ? "classic" : "modern");
+        EXPECT_EQ(outside, 0) << (s.classic ? "classic" : "modern");
     }
 }
