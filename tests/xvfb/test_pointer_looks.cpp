@@ -100,7 +100,7 @@ TEST(PointerLooks, AButtonLooksAsThePointerIsOnceItsMenuCloses)
         const char* what;
         bool classic;
         std::function<juce::Component*(juce::Component& view)> button;
-        int pick; // the item chosen; 0: closed with Escape
+        int pick; // the item chosen; 0: closed with Escape, -1: with a click elsewhere
     };
     const auto modernAction = [](juce::Rectangle<int> area)
     { return [area](juce::Component& view) { return view.getComponentAt(area.getCentre()); }; };
@@ -114,11 +114,14 @@ TEST(PointerLooks, AButtonLooksAsThePointerIsOnceItsMenuCloses)
         {"Files..., Escape", false, modernAction(Modern::TopBar::files), 0},
         {"Random..., a pick", false, modernAction(Modern::TopBar::random), 5},
         {"Random..., Escape", false, modernAction(Modern::TopBar::random), 0},
+        {"Files..., a click elsewhere", false, modernAction(Modern::TopBar::files), -1},
+        {"Random..., a click elsewhere", false, modernAction(Modern::TopBar::random), -1},
         {"the bank's name, Escape", false, modernAction(Modern::TopBar::bank), 0},
         {"the program, Escape", false, modernAction(Modern::TopBar::program), 0},
         {"Load Bank, a pick", true, classicButton(&VelkPanel::loadBankButton), 1},
         {"Load Bank, Escape", true, classicButton(&VelkPanel::loadBankButton), 0},
         {"the program label, Escape", true, classicButton(&VelkPanel::patchButton), 0},
+        {"Load Bank, a click elsewhere", true, classicButton(&VelkPanel::loadBankButton), -1},
     };
     auto* modal = juce::ModalComponentManager::getInstance();
     for (const auto& c : cases)
@@ -131,8 +134,9 @@ TEST(PointerLooks, AButtonLooksAsThePointerIsOnceItsMenuCloses)
         else
             view = std::make_unique<Modern::Panel>(processor, [] {});
         view->setTopLeftPosition(20, 20);
-        // Away from the view's buttons, over its own window.
-        const auto elsewhere = onScreen(*view, {view->getWidth() / 2, c.classic ? 120 : 500});
+        // Away from the view's controls, over its own window.
+        const auto elsewhere =
+            onScreen(*view, c.classic ? juce::Point<int>(760, 200) : juce::Point<int>(640, 394));
         pointTo(elsewhere);
         showFocused(*view);
         auto* button = c.button(*view);
@@ -148,7 +152,7 @@ TEST(PointerLooks, AButtonLooksAsThePointerIsOnceItsMenuCloses)
         ASSERT_TRUE(pumpUntil([&] { return modal->getNumModalComponents() > 0; }, 5000ms)) << "no menu";
         auto* menu = modal->getModalComponent(0);
 
-        if (c.pick != 0)
+        if (c.pick > 0)
         {
             pointTo(menu->getScreenBounds().getCentre());
             pumpUntil([&] { return menu->isMouseOver(true); }, 2000ms);
@@ -158,7 +162,10 @@ TEST(PointerLooks, AButtonLooksAsThePointerIsOnceItsMenuCloses)
         {
             pointTo(elsewhere);
             pumpUntil([&] { return !button->isMouseOver(); }, 2000ms);
-            menu->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            if (c.pick == 0)
+                menu->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+            else
+                RealWm::click();
         }
         ASSERT_TRUE(pumpUntil([&] { return modal->getNumModalComponents() == 0; }, 5000ms)) << "not closed";
         EXPECT_TRUE(pumpUntil([&] { return screenShows(*view, *button, unlit); }, 3000ms))
