@@ -452,9 +452,9 @@ TEST(BankReplacement, AsksOnlyWhileTheBankHoldsEditsThatNoFileHolds)
 {
     enum Step
     {
-        readBank,      // a bank file loaded from a view, "Discard" answered if asked
+        readFile,      // a bank file loaded from a view, "Discard" answered if asked
         readDamaged,   // a damaged bank file, refused
-        rename,        // the current program renamed
+        renameOne,     // the current program renamed
         store,         // a sound stored in the current program
         loadPatch,     // a patch file loaded into the current program
         savePatch,     // the current program saved as a patch file
@@ -476,25 +476,25 @@ TEST(BankReplacement, AsksOnlyWhileTheBankHoldsEditsThatNoFileHolds)
     };
     const Case cases[] = {
         {"nothing done", {}, quiet, false},
-        {"a bank read", {readBank}, quiet},
-        {"a bank read, another program picked", {readBank, pickProgram}, quiet},
-        {"a bank read, a patch saved from it", {readBank, savePatch}, quiet},
-        {"a bank read, then a damaged one refused", {readBank, readDamaged}, quiet},
-        {"a bank read, a program renamed", {readBank, rename}, asks},
-        {"a bank read, a sound stored", {readBank, store}, asks},
-        {"a bank read, a patch loaded into it", {readBank, loadPatch}, asks},
-        {"the built-in bank renamed", {rename}, asks},
-        {"renamed, the bank saved", {rename, saveBank}, quiet},
-        {"a bank read, stored, saved", {readBank, store, saveBank}, quiet},
-        {"saved, then renamed again", {rename, saveBank, rename}, asks},
-        {"renamed, the save failed", {rename, failedSave}, asks},
-        {"renamed, then another bank read instead", {rename, readBank}, quiet},
-        {"renamed, the built-in bank chosen again", {rename, builtIn}, quiet, false},
-        {"a bank read, the project reopened", {readBank, reopen}, quiet},
-        {"renamed, the project reopened", {rename, reopen}, asks},
-        {"read, renamed, saved, the project reopened", {readBank, rename, saveBank, reopen}, quiet},
-        {"a bank read, reopened from an older state", {readBank, reopenOlder}, asks},
-        {"renamed, a state without a bank restored", {rename, restoreNoBank}, quiet, false},
+        {"a bank read", {readFile}, quiet},
+        {"a bank read, another program picked", {readFile, pickProgram}, quiet},
+        {"a bank read, a patch saved from it", {readFile, savePatch}, quiet},
+        {"a bank read, then a damaged one refused", {readFile, readDamaged}, quiet},
+        {"a bank read, a program renamed", {readFile, renameOne}, asks},
+        {"a bank read, a sound stored", {readFile, store}, asks},
+        {"a bank read, a patch loaded into it", {readFile, loadPatch}, asks},
+        {"the built-in bank renamed", {renameOne}, asks},
+        {"renamed, the bank saved", {renameOne, saveBank}, quiet},
+        {"a bank read, stored, saved", {readFile, store, saveBank}, quiet},
+        {"saved, then renamed again", {renameOne, saveBank, renameOne}, asks},
+        {"renamed, the save failed", {renameOne, failedSave}, asks},
+        {"renamed, then another bank read instead", {renameOne, readFile}, quiet},
+        {"renamed, the built-in bank chosen again", {renameOne, builtIn}, quiet, false},
+        {"a bank read, the project reopened", {readFile, reopen}, quiet},
+        {"renamed, the project reopened", {renameOne, reopen}, asks},
+        {"read, renamed, saved, the project reopened", {readFile, renameOne, saveBank, reopen}, quiet},
+        {"a bank read, reopened from an older state", {readFile, reopenOlder}, asks},
+        {"renamed, a state without a bank restored", {renameOne, restoreNoBank}, quiet, false},
     };
     const auto valueOf = [](int row, int) { return Velk::paramDefs[row].defaultValue; };
     for (const auto& c : cases)
@@ -520,13 +520,13 @@ TEST(BankReplacement, AsksOnlyWhileTheBankHoldsEditsThatNoFileHolds)
                 namespace Files = Velk::FileActions;
                 switch (step)
                 {
-                case readBank:
+                case readFile:
                     Files::finish(FA::loadBank, &view, *p, first);
                     break;
                 case readDamaged:
                     Files::finish(FA::loadBank, &view, *p, damaged);
                     break;
-                case rename:
+                case renameOne:
                     p->changeProgramName(p->getCurrentProgram(), "Renamed");
                     break;
                 case store:
