@@ -123,6 +123,10 @@ public:
     mutable juce::CriticalSection bankLock;
     int bankIndex = 0;
     bool bankModified = false;
+    // Set while the bank holds renames or stored sounds that no bank file
+    // holds (a bank just read or saved holds none): the views ask before
+    // replacing such a bank.
+    bool bankEdited = false;
     std::atomic<int> currentProgram{0};
     std::atomic<float> currentTrim{1.0f};
     // From a state restore to the next block: that block tells the host every

@@ -117,7 +117,9 @@ void Velk::FileActions::replaceBank(juce::Component::SafePointer<juce::Component
 {
     if (view == nullptr)
         return;
-    if (!processor.bankModified)
+    // A bank just read from a file still travels in the host state
+    // (bankModified), but a file holds it: nothing to lose.
+    if (!processor.bankEdited)
     {
         replace();
         return;

@@ -50,7 +50,7 @@ int chooserFlags(Kind kind);
 juce::File savedAs(const juce::File& chosen, Kind kind);
 
 // Runs `replace`, which replaces the current bank, while `view` exists: at once
-// when the bank holds nothing that no file holds (`bankModified` clear),
+// when the bank holds nothing that no file holds (`bankEdited` clear),
 // otherwise only once the user agreed to discard the changes ("Discard" or
 // "Cancel"). `instead` ends the question, as in "load \"Some.fxb\"".
 void replaceBank(juce::Component::SafePointer<juce::Component> view, VelkProcessor& processor,

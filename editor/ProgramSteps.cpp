@@ -39,14 +39,35 @@ void Velk::programPicked(VelkProcessor& processor, int result)
         processor.setCurrentProgram(result - 1);
 }
 
+namespace
+{
+// A menu is modal: the framework holds back the pointer's leaving the clicked
+// button while it is open, so the button would keep its hover look. Its look
+// follows where the pointer is once the menu has gone.
+void showPointerLook(juce::Component& c)
+{
+    const auto at = c.getLocalPoint(nullptr, juce::Desktop::getMousePosition().toFloat());
+    const bool over = c.isShowing() && c.reallyContains(at, true);
+    if (auto* button = dynamic_cast<juce::Button*>(&c))
+        button->setState(over ? juce::Button::buttonOver : juce::Button::buttonNormal);
+    else
+        c.repaint();
+}
+} // namespace
+
 void Velk::showMenuFor(juce::Component& owner, juce::PopupMenu menu, const juce::PopupMenu::Options& options,
                        std::function<void(int)> picked)
 {
-    menu.showMenuAsync(
-        options,
-        [safe = juce::Component::SafePointer<juce::Component>(&owner), picked = std::move(picked)](int result)
-        {
-            if (safe != nullptr)
-                picked(result);
-        });
+    // What was clicked: the control where the menu opens.
+    const auto target = owner.getLocalPoint(nullptr, options.getTargetScreenArea().getCentre());
+    juce::Component::SafePointer<juce::Component> clicked(owner.getComponentAt(target));
+    menu.showMenuAsync(options,
+                       [safe = juce::Component::SafePointer<juce::Component>(&owner), clicked,
+                        picked = std::move(picked)](int result)
+                       {
+                           if (clicked != nullptr && clicked != safe)
+                               showPointerLook(*clicked);
+                           if (safe != nullptr)
+                               picked(result);
+                       });
 }

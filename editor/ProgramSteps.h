@@ -28,7 +28,8 @@ juce::PopupMenu programMenu(VelkProcessor& processor, const std::function<juce::
 void programPicked(VelkProcessor& processor, int result);
 
 // Shows `menu` asynchronously; `picked` gets the result only while `owner`
-// still exists, since the result can arrive after the view has closed.
+// still exists, since the result can arrive after the view has closed. The
+// control of `owner` at the menu's target area looks as the pointer then is.
 void showMenuFor(juce::Component& owner, juce::PopupMenu menu, const juce::PopupMenu::Options& options,
                  std::function<void(int)> picked);
 } // namespace Velk

@@ -45,12 +45,12 @@ void VelkEditor::resized()
                         editor->ask(*latest);
             });
 
-    constexpr int cornerSize = 18;
-    corner.setBounds(getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
     if (view == nullptr)
         return;
     view->setBounds(0, 0, view->getWidth(), view->getHeight());
     view->setTransform(Velk::fitInside(view->getLocalBounds(), getLocalBounds()));
+    // Drawn with the view, in its free corner: the grip never covers a control.
+    corner.setBounds(Velk::pixelsInside(gripArea, view->getTransform()));
 }
 
 std::optional<juce::Rectangle<int>> VelkEditor::roomOnScreen() const
@@ -110,6 +110,7 @@ void VelkEditor::showView(bool classic)
                                                        self->showView(true);
                                                });
     surround = juce::Colour(classic ? VelkPanel::backgroundArgb : Modern::Panel::backgroundArgb);
+    gripArea = classic ? VelkPanel::gripArea : Modern::Panel::gripArea;
     addAndMakeVisible(*view);
 
     // The limits go straight to the constrainer: the editor's own

@@ -41,6 +41,8 @@ public:
     bool keepOnScreen;
     // The colour around the view where the editor's ratio differs from the view's.
     juce::Colour surround;
+    // Where the view has room for the resize grip, in the view's pixels.
+    juce::Rectangle<int> gripArea;
 
 private:
     // Asks the window for `size`, which is then the size it should end at.

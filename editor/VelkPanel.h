@@ -21,6 +21,10 @@ public:
     // `onModern` switches to the modern view; when empty, its button is hidden.
     VelkPanel(VelkProcessor& processor, std::function<void()> onModern);
     static constexpr juce::uint32 backgroundArgb = 0xff111213;
+    // Where the editor's resize grip goes: the artwork's free bottom right
+    // corner, just above "Modern panel", since the button strip reaches the
+    // panel's own corner.
+    inline static const juce::Rectangle<int> gripArea{762, 333, 18, 18};
     ~VelkPanel() override;
 
     void paint(juce::Graphics& g) override;

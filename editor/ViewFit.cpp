@@ -18,6 +18,14 @@ juce::AffineTransform fitInside(juce::Rectangle<int> view, juce::Rectangle<int> 
     return juce::AffineTransform::scale(s).translated(juce::jmax(0.0f, x), juce::jmax(0.0f, y));
 }
 
+juce::Rectangle<int> pixelsInside(juce::Rectangle<int> area, const juce::AffineTransform& transform)
+{
+    const auto mapped = area.toFloat().transformedBy(transform);
+    const int x0 = (int)std::ceil(mapped.getX()), y0 = (int)std::ceil(mapped.getY());
+    const int x1 = (int)std::floor(mapped.getRight()), y1 = (int)std::floor(mapped.getBottom());
+    return {x0, y0, juce::jmax(0, x1 - x0), juce::jmax(0, y1 - y0)};
+}
+
 void ViewFit::setView(juce::Point<int> size)
 {
     view = size;

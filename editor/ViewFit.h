@@ -14,6 +14,10 @@ namespace Velk
 // inside `area`, at the same scale on both axes and centred on whole pixels.
 juce::AffineTransform fitInside(juce::Rectangle<int> view, juce::Rectangle<int> area);
 
+// The whole pixels that `area` covers once `transform` has mapped it; never
+// more than the mapped area.
+juce::Rectangle<int> pixelsInside(juce::Rectangle<int> area, const juce::AffineTransform& transform);
+
 class ViewFit : public juce::ComponentBoundsConstrainer
 {
 public:

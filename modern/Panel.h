@@ -32,6 +32,9 @@ class Panel : public juce::Component, private juce::Timer
 public:
     static constexpr int width = 1280, height = 888;
     static constexpr juce::uint32 backgroundArgb = 0xFF0B0D10u;
+    // The free corner right of the keyboard, where the editor's resize grip
+    // goes: no control lies there.
+    inline static const juce::Rectangle<int> gripArea{1264, 872, 16, 16};
 
     Panel(VelkProcessor& processor, std::function<void()> onClassic);
     ~Panel() override;

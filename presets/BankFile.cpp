@@ -51,6 +51,7 @@ bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
     }
     bankIndex = -1;
     bankModified = true;
+    bankEdited = false;
     setCurrentProgram(0);
     updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
     return true;
@@ -71,5 +72,8 @@ juce::Result VelkProcessor::saveBankFile(const juce::File& file)
         }
         bytes = Velk::writeBank(bank, index);
     }
-    return Velk::writeThroughTemporary(file, juce::TemporaryFile::useHiddenFile, bytes);
+    auto written = Velk::writeThroughTemporary(file, juce::TemporaryFile::useHiddenFile, bytes);
+    if (written.wasOk())
+        bankEdited = false;
+    return written;
 }

@@ -9,7 +9,7 @@
 namespace
 {
 const juce::Identifier programId("program"), bankId("bank"), trimId("trim"), viewId("view"),
-    bankNameId("bankName"), bankDataId("bankData"), bankTrimsId("bankTrims");
+    bankNameId("bankName"), bankDataId("bankData"), bankTrimsId("bankTrims"), bankEditedId("bankEdited");
 
 // The XML text of a blob in the framework's wrapped form ("VC2!", length,
 // text), or empty when the blob is not one.
@@ -41,6 +41,9 @@ void VelkProcessor::getStateInformation(juce::MemoryBlock& destData)
         state.setProperty(bankNameId, bank.name, nullptr);
         state.setProperty(bankDataId, Velk::bankToText(bank), nullptr);
         state.setProperty(bankTrimsId, Velk::trimsToText(bank), nullptr);
+        // Whether the bank holds what no bank file holds, so that a reopened
+        // project asks before replacing it only then.
+        state.setProperty(bankEditedId, bankEdited ? 1 : 0, nullptr);
     }
 
     destData.reset();
@@ -74,6 +77,7 @@ bool VelkProcessor::restoreState(const void* data, int sizeInBytes)
             bank = builtIn[(size_t)index];
             bankIndex = index;
             bankModified = false;
+            bankEdited = false;
         }
     }
     else
@@ -87,6 +91,8 @@ bool VelkProcessor::restoreState(const void* data, int sizeInBytes)
             const juce::ScopedLock lock(bankLock);
             bank = std::move(restored);
             bankModified = true;
+            // A state from before this was recorded may hold edits.
+            bankEdited = !xml->hasAttribute(bankEditedId) || text(bankEditedId) != "0";
         }
         bankIndex = integer(bankId, -1);
     }
@@ -104,7 +110,7 @@ bool VelkProcessor::restoreState(const void* data, int sizeInBytes)
     {
         const juce::Identifier name(xml->getAttributeName(i));
         if (name != programId && name != bankId && name != bankNameId && name != bankDataId &&
-            name != bankTrimsId && name != trimId && name != viewId)
+            name != bankTrimsId && name != bankEditedId && name != trimId && name != viewId)
             tree.setProperty(name, xml->getAttributeValue(i), nullptr);
     }
     float values[Velk::numParams];

@@ -86,6 +86,7 @@ void VelkProcessor::changeProgramName(int index, const juce::String& newName)
         bank.patches[(size_t)index].name = Velk::heldName(newName);
     }
     bankModified = true;
+    bankEdited = true;
     announceProgramChange(*this);
 }
 
@@ -106,6 +107,7 @@ void VelkProcessor::storeCurrent(const juce::String& name, float trim)
         currentTrim.store(patch.trim);
     }
     bankModified = true;
+    bankEdited = true;
     announceProgramChange(*this);
 }
 
@@ -118,6 +120,7 @@ void VelkProcessor::selectFactoryBank(int)
     }
     bankIndex = 0;
     bankModified = false;
+    bankEdited = false;
     setCurrentProgram(0);
     announceProgramChange(*this);
 }

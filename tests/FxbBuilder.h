@@ -187,11 +187,12 @@ struct ProcessorSnapshot
     std::vector<float> live;
     int program = 0, bankIndex = 0;
     float trim = 0.0f;
-    bool modified = false, classic = false;
+    bool modified = false, edited = false, classic = false;
 
     explicit ProcessorSnapshot(VelkProcessor& p)
         : bankName(p.bank.name), program(p.currentProgram.load()), bankIndex(p.bankIndex),
-          trim(p.currentTrim.load()), modified(p.bankModified), classic(p.classicView.load())
+          trim(p.currentTrim.load()), modified(p.bankModified), edited(p.bankEdited),
+          classic(p.classicView.load())
     {
         for (const auto& patch : p.bank.patches)
         {
@@ -207,7 +208,7 @@ struct ProcessorSnapshot
     {
         return bankName == o.bankName && names == o.names && values == o.values && trims == o.trims &&
                live == o.live && program == o.program && bankIndex == o.bankIndex && trim == o.trim &&
-               modified == o.modified && classic == o.classic;
+               modified == o.modified && edited == o.edited && classic == o.classic;
     }
     bool operator!=(const ProcessorSnapshot& o) const { return !(*this == o); }
 };

@@ -350,8 +350,9 @@ TEST_F(ClassicPanel, BuiltInBankItemTicksAndAlwaysReselects)
               (Items{{"Built-in bank", false}, {"Load bank file (.fxb)...", false}}));
     panel.bankPicked(0);
     EXPECT_EQ(processor.bankName(), "One");
+    // A bank just read from its file holds nothing to lose: no question.
     panel.bankPicked(1);
-    EXPECT_EQ(alerts.questions.size(), 2u);
+    EXPECT_EQ(alerts.questions.size(), 1u);
     EXPECT_EQ(processor.bankName(), "Velk (built in)");
     EXPECT_EQ(processor.bankIndex, 0);
 }

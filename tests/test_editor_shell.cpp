@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+#include <vector>
+
 namespace
 {
 struct Shown
@@ -315,5 +318,55 @@ TEST(EditorShell, LateAnswersToEarlierRequestsAreToldApart)
                 requests.asked(step.size, step.at);
             else
                 EXPECT_EQ(requests.lateAnswer(step.size, step.at), step.late) << step.size.toString();
+    }
+}
+
+// The resize grip at every size between half and double the view's, and at
+// sizes of another shape that a host may give: it lies inside the editor, in
+// the view's own pixels, and covers no part of any control.
+TEST(EditorShell, TheResizeGripCoversNoControlAtAnySize)
+{
+    for (const auto& s : views)
+    {
+        VelkProcessor p;
+        p.classicView.store(s.classic);
+        VelkEditor editor(p);
+        juce::Component* grip = nullptr;
+        for (auto* c : editor.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*>(c) != nullptr)
+                grip = c;
+        ASSERT_NE(grip, nullptr);
+
+        std::vector<juce::Point<int>> sizes;
+        for (int w = s.viewW / 2; w <= s.viewW * 2; ++w)
+            sizes.push_back({w, w * s.viewH / s.viewW});
+        for (const auto odd : {juce::Point<int>(1000, 1000), {2000, 300}, {s.viewW / 2, s.viewH * 2}})
+            sizes.push_back(odd);
+        int covered = 0, outside = 0;
+        for (const auto size : sizes)
+        {
+            editor.setSize(size.x, size.y);
+            const auto gripArea = grip->getBoundsInParent().toFloat();
+            const auto where = juce::String(s.classic ? "classic " : "modern ") + size.toString();
+            ASSERT_FALSE(gripArea.isEmpty()) << where;
+            const auto viewArea =
+                editor.getLocalArea(editor.view.get(), editor.view->getLocalBounds().toFloat());
+            if (!(editor.getLocalBounds().toFloat().contains(gripArea) && viewArea.contains(gripArea)) &&
+                ++outside <= 3)
+                ADD_FAILURE() << where << ": the grip " << gripArea.toString() << " reaches past the view "
+                              << viewArea.toString();
+            for (auto* control : editor.view->getChildren())
+            {
+                if (!control->isVisible())
+                    continue;
+                const auto area = editor.getLocalArea(control, control->getLocalBounds().toFloat());
+                if (area.intersects(gripArea) && ++covered <= 5)
+                    ADD_FAILURE() << where << ": the grip " << gripArea.toString() << " covers "
+                                  << control->getName() << " " << typeid(*control).name() << " at "
+                                  << area.toString();
+            }
+        }
+        EXPECT_EQ(covered, 0) << (s.classic ? "classic" : "modern");
+        EXPECT_EQ(outside, 0) << (s.classic ? "classic" : "modern");
     }
 }

@@ -189,9 +189,9 @@ TEST(ModernTopBar, BuiltInBankIsTickedOnlyWhileItIsCurrent)
     panel.filePicked(0);
     panel.filePicked(6);
     EXPECT_EQ(processor.getNumPrograms(), 2);
-    GuiHarness::RecordedAlerts alerts; // a bank read from a file counts as modified
+    GuiHarness::RecordedAlerts alerts; // a bank just read from its file holds nothing to lose
     panel.filePicked(1);
-    EXPECT_EQ(alerts.questions.size(), 1u);
+    EXPECT_EQ(alerts.questions.size(), 0u);
     EXPECT_EQ(processor.bankIndex, 0);
     EXPECT_EQ(processor.getNumPrograms(), 128);
     EXPECT_EQ(processor.getCurrentProgram(), 0);

@@ -444,3 +444,155 @@ TEST(BankReplacement, AHostRestoringItsStateIsNeverAsked)
     EXPECT_EQ(p.getProgramName(1), "In the project");
     EXPECT_EQ(p.getProgramName(3), Velk::factoryBanks().front().patches[3].name);
 }
+
+// Whether replacing the bank asks first, after what the user did with it: only
+// renames and stored sounds since the bank was last read or saved count. A
+// bank read from a file still travels in the host state.
+TEST(BankReplacement, AsksOnlyWhileTheBankHoldsEditsThatNoFileHolds)
+{
+    enum Step
+    {
+        readFile,      // a bank file loaded from a view, "Discard" answered if asked
+        readDamaged,   // a damaged bank file, refused
+        renameOne,     // the current program renamed
+        store,         // a sound stored in the current program
+        loadPatch,     // a patch file loaded into the current program
+        savePatch,     // the current program saved as a patch file
+        saveBank,      // the bank saved
+        failedSave,    // the bank saved into a folder that does not exist
+        builtIn,       // "Built-in bank" chosen, "Discard" answered if asked
+        pickProgram,   // another program selected
+        reopen,        // the host state restored into a new instance, as a project reopens
+        reopenOlder,   // the same from a state written before edits were recorded in it
+        restoreNoBank, // a state without a bank (the built-in one unchanged) restored
+    };
+    const bool asks = true, quiet = false;
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        bool asks;
+        bool travels = true; // the bank goes into the host state
+    };
+    const Case cases[] = {
+        {"nothing done", {}, quiet, false},
+        {"a bank read", {readFile}, quiet},
+        {"a bank read, another program picked", {readFile, pickProgram}, quiet},
+        {"a bank read, a patch saved from it", {readFile, savePatch}, quiet},
+        {"a bank read, then a damaged one refused", {readFile, readDamaged}, quiet},
+        {"a bank read, a program renamed", {readFile, renameOne}, asks},
+        {"a bank read, a sound stored", {readFile, store}, asks},
+        {"a bank read, a patch loaded into it", {readFile, loadPatch}, asks},
+        {"the built-in bank renamed", {renameOne}, asks},
+        {"renamed, the bank saved", {renameOne, saveBank}, quiet},
+        {"a bank read, stored, saved", {readFile, store, saveBank}, quiet},
+        {"saved, then renamed again", {renameOne, saveBank, renameOne}, asks},
+        {"renamed, the save failed", {renameOne, failedSave}, asks},
+        {"renamed, then another bank read instead", {renameOne, readFile}, quiet},
+        {"renamed, the built-in bank chosen again", {renameOne, builtIn}, quiet, false},
+        {"a bank read, the project reopened", {readFile, reopen}, quiet},
+        {"renamed, the project reopened", {renameOne, reopen}, asks},
+        {"read, renamed, saved, the project reopened", {readFile, renameOne, saveBank, reopen}, quiet},
+        {"a bank read, reopened from an older state", {readFile, reopenOlder}, asks},
+        {"renamed, a state without a bank restored", {renameOne, restoreNoBank}, quiet, false},
+    };
+    const auto valueOf = [](int row, int) { return Velk::paramDefs[row].defaultValue; };
+    for (const auto& c : cases)
+        for (const bool toBuiltIn : {false, true})
+        {
+            SCOPED_TRACE(juce::String(c.what) +
+                         (toBuiltIn ? ", then the built-in bank" : ", then a bank file"));
+            TempFolder temp("velk_prompt");
+            const auto first =
+                FxbBuilder::bank({u"One", u"Two"}, valueOf).writeTo(temp.folder.getChildFile("First.fxb"));
+            const auto next =
+                FxbBuilder::bank({u"Three"}, valueOf).writeTo(temp.folder.getChildFile("Next.fxb"));
+            const auto damaged = temp.folder.getChildFile("Damaged.fxb");
+            ASSERT_TRUE(damaged.replaceWithText("not a bank"));
+            const auto patch = patchFrom(temp.folder, "Sound.velkpatch");
+
+            auto p = std::make_unique<VelkProcessor>();
+            GuiHarness::RecordedAlerts alerts; // answers "Discard"
+            SavingView view;
+            for (const auto step : c.steps)
+            {
+                using FA = Velk::FileActions::Kind;
+                namespace Files = Velk::FileActions;
+                switch (step)
+                {
+                case readFile:
+                    Files::finish(FA::loadBank, &view, *p, first);
+                    break;
+                case readDamaged:
+                    Files::finish(FA::loadBank, &view, *p, damaged);
+                    break;
+                case renameOne:
+                    p->changeProgramName(p->getCurrentProgram(), "Renamed");
+                    break;
+                case store:
+                    p->storeCurrent("Stored", 2.0f);
+                    break;
+                case loadPatch:
+                    Files::finish(FA::loadPatch, &view, *p, patch);
+                    break;
+                case savePatch:
+                    Files::finish(FA::savePatch, &view, *p, temp.folder.getChildFile("Kept.velkpatch"));
+                    break;
+                case saveBank:
+                    Files::finish(FA::saveBank, &view, *p, temp.folder.getChildFile("Saved.fxb"));
+                    break;
+                case failedSave:
+                    Files::finish(FA::saveBank, &view, *p,
+                                  temp.folder.getChildFile("Gone").getChildFile("B.fxb"));
+                    break;
+                case builtIn:
+                    Files::chooseBuiltInBank(view, *p);
+                    break;
+                case pickProgram:
+                    p->setCurrentProgram(1);
+                    break;
+                case reopen:
+                case reopenOlder:
+                case restoreNoBank:
+                {
+                    juce::MemoryBlock state;
+                    VelkProcessor fresh;
+                    (step == restoreNoBank ? fresh : *p).getStateInformation(state);
+                    if (step == reopenOlder)
+                    {
+                        auto xml =
+                            juce::AudioProcessor::getXmlFromBinary(state.getData(), (int)state.getSize());
+                        ASSERT_NE(xml, nullptr);
+                        ASSERT_TRUE(xml->hasAttribute("bankData"));
+                        xml->removeAttribute("bankEdited");
+                        juce::AudioProcessor::copyXmlToBinary(*xml, state);
+                    }
+                    if (step != restoreNoBank)
+                        p = std::make_unique<VelkProcessor>();
+                    p->setStateInformation(state.getData(), (int)state.getSize());
+                    break;
+                }
+                }
+            }
+            // Whatever the question says, a bank other than the unchanged
+            // built-in one still goes into the host state.
+            EXPECT_EQ(p->bankModified, c.travels);
+
+            alerts.answer = false;
+            const auto before = alerts.questions.size();
+            if (toBuiltIn)
+                Velk::FileActions::chooseBuiltInBank(view, *p);
+            else
+                Velk::FileActions::finish(SavingKind::loadBank, &view, *p, next);
+            const bool asked = alerts.questions.size() > before;
+            EXPECT_EQ(asked, c.asks);
+            if (asked)
+            {
+                EXPECT_TRUE(alerts.questions.back().startsWith("The bank holds changes that no file holds."));
+            }
+            else
+            {
+                EXPECT_EQ(p->bankName(), toBuiltIn ? "Velk (built in)" : "Next");
+            }
+        }
+}

@@ -1379,16 +1379,17 @@ int uiTest()
         click(1194 * 1120 / 1280, 30 * 1120 / 1280);
         CHECK(until(shows(780, 375)), "after a switch to the classic view the UI asked for %s",
               last().c_str());
-        // The view's corner dragged out by (100, 48).
-        CHECK(velkPointerPress(776, 371) == 0, "no resize corner");
+        // The view's resize grip, just above the classic view's button strip,
+        // dragged out by (100, 48).
+        CHECK(velkPointerPress(776, 347) == 0, "no resize corner");
         for (int step = 1; step <= 4; ++step)
         {
             // Each step asks for a size before the next comes.
             const auto asked = host.requests.size();
-            CHECK(velkPointerDrag(776 + 25 * step, 371 + 12 * step) == 0, "the drag was not sent");
+            CHECK(velkPointerDrag(776 + 25 * step, 347 + 12 * step) == 0, "the drag was not sent");
             CHECK(until([&] { return host.requests.size() > asked; }), "drag step %d asked nothing", step);
         }
-        CHECK(velkPointerRelease(876, 419) == 0, "the drag's release was not sent");
+        CHECK(velkPointerRelease(876, 395) == 0, "the drag's release was not sent");
         CHECK(until(shows(880, 423)), "after a corner drag of 100 x 48 the UI asked for %s", last().c_str());
         click(728 * 880 / 780, 363 * 423 / 375);
         CHECK(until(shows(1120, 777)), "after a switch to the modern view the UI asked for %s",

@@ -424,8 +424,9 @@ void viewSwitchesTest(juce::Component& frame)
     check(pumpUntil(is(780, 375), 5000),
           "after a switch to the classic view the host's frame is " + sizeOf(frame));
 
-    // The view's corner dragged out by (100, 48), the classic view's ratio.
-    const juce::Point<int> corner(frame.getWidth() - 4, frame.getHeight() - 4), by(100, 48);
+    // The view's resize grip, just above the classic view's button strip,
+    // dragged out by (100, 48), the classic view's ratio.
+    const juce::Point<int> corner(frame.getWidth() - 4, frame.getHeight() - 28), by(100, 48);
     const auto start = frame.localPointToGlobal(corner), end = start + by;
     check(velkPointerPress(start.x, start.y) == 0, "no resize corner");
     for (int step = 1; step <= 4; ++step)
