@@ -1,6 +1,7 @@
 #include "standalone/StateFiles.h"
 
 #include "core/PluginProcessor.h"
+#include "editor/Alerts.h"
 #include "editor/FileActions.h"
 #include "presets/SafeWrite.h"
 
@@ -57,5 +58,26 @@ juce::Result saveStateFile(VelkProcessor& processor, const juce::File& file)
     juce::MemoryBlock data;
     processor.getStateInformation(data);
     return Velk::writeThroughTemporary(file, 0, data);
+}
+
+juce::PopupMenu optionsMenu()
+{
+    juce::PopupMenu m;
+    m.addItem(audioSettingsItem, "Audio/MIDI Settings...");
+    m.addSeparator();
+    m.addItem(saveStateItem, "Save current state...");
+    m.addItem(loadStateItem, "Load a saved state...");
+    m.addSeparator();
+    m.addItem(resetStateItem, "Reset to default state");
+    return m;
+}
+
+void finishStateChooser(VelkProcessor& processor, juce::PropertySet& settings, bool saving,
+                        const juce::File& chosen)
+{
+    settings.setValue(lastStateFileKey, chosen.getFullPathName());
+    const auto result = saving ? saveStateFile(processor, chosen) : loadStateFile(processor, chosen);
+    if (result.failed())
+        Velk::Alerts::reporter().warn(result.getErrorMessage());
 }
 } // namespace Velk::Standalone

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class VelkProcessor;
 
@@ -24,4 +25,19 @@ juce::Result loadStateFile(VelkProcessor& processor, const juce::File& file);
 
 // Writes the current state to `file`; a failure names the file and the reason.
 juce::Result saveStateFile(VelkProcessor& processor, const juce::File& file);
+
+// The Options menu's items, numbered as the framework's wrapper numbers them.
+enum OptionsItem
+{
+    audioSettingsItem = 1,
+    saveStateItem,
+    loadStateItem,
+    resetStateItem
+};
+juce::PopupMenu optionsMenu();
+
+// What a state chooser does with the file chosen: remembers it as the last
+// state file, saves or loads it, and warns (titled "Velk") when that failed.
+void finishStateChooser(VelkProcessor& processor, juce::PropertySet& settings, bool saving,
+                        const juce::File& chosen);
 } // namespace Velk::Standalone

@@ -47,40 +47,25 @@ public:
     }
 
 private:
-    enum Item
-    {
-        audioSettings = 1,
-        saveState,
-        loadState,
-        resetState
-    };
-
     void showMenu()
     {
-        juce::PopupMenu m;
-        m.addItem(audioSettings, "Audio/MIDI Settings...");
-        m.addSeparator();
-        m.addItem(saveState, "Save current state...");
-        m.addItem(loadState, "Load a saved state...");
-        m.addSeparator();
-        m.addItem(resetState, "Reset to default state");
         juce::Component::SafePointer<VelkWindow> self(this);
-        m.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&options),
-                        [self](int result)
-                        {
-                            if (self != nullptr)
-                                self->choose(result);
-                        });
+        Velk::Standalone::optionsMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&options),
+                                                      [self](int result)
+                                                      {
+                                                          if (self != nullptr)
+                                                              self->choose(result);
+                                                      });
     }
 
     void choose(int item)
     {
         switch (item)
         {
-            case audioSettings: pluginHolder->showAudioSettingsDialog(); break;
-            case saveState: chooseStateFile(true); break;
-            case loadState: chooseStateFile(false); break;
-            case resetState: resetToDefaultState(); break;
+            case Velk::Standalone::audioSettingsItem: pluginHolder->showAudioSettingsDialog(); break;
+            case Velk::Standalone::saveStateItem: chooseStateFile(true); break;
+            case Velk::Standalone::loadStateItem: chooseStateFile(false); break;
+            case Velk::Standalone::resetStateItem: resetToDefaultState(); break;
             default: break;
         }
     }
@@ -106,14 +91,8 @@ private:
 
     void finish(bool saving, const juce::File& file)
     {
-        auto* processor = dynamic_cast<VelkProcessor*>(getAudioProcessor());
-        if (processor == nullptr)
-            return;
-        pluginHolder->settings->setValue(Velk::Standalone::lastStateFileKey, file.getFullPathName());
-        const auto result = saving ? Velk::Standalone::saveStateFile(*processor, file)
-                                   : Velk::Standalone::loadStateFile(*processor, file);
-        if (result.failed())
-            Velk::Alerts::reporter().warn(result.getErrorMessage());
+        if (auto* processor = dynamic_cast<VelkProcessor*>(getAudioProcessor()))
+            Velk::Standalone::finishStateChooser(*processor, *pluginHolder->settings, saving, file);
     }
 
     juce::TextButton options{"Options"};

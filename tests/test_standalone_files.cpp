@@ -1,4 +1,5 @@
 #include "AudioChecks.h"
+#include "GuiHarness.h"
 #include "TempFolder.h"
 
 #include "core/PluginProcessor.h"
@@ -152,4 +153,44 @@ TEST(StandaloneStateFiles, AStateFileThatCannotBeLoadedIsNamedAndChangesNothing)
     const auto result = Velk::Standalone::saveStateFile(source, temp.folder.getChildFile("gone/Velk.state"));
     ASSERT_TRUE(result.failed());
     EXPECT_TRUE(result.getErrorMessage().contains("Velk.state")) << result.getErrorMessage();
+}
+
+TEST(StandaloneStateFiles, TheMenuOffersTheFrameworksItemsAndItsChoosersReport)
+{
+    std::vector<std::pair<int, juce::String>> items;
+    const auto menu = Velk::Standalone::optionsMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (!it.getItem().isSeparator)
+            items.emplace_back(it.getItem().itemID, it.getItem().text);
+    const std::vector<std::pair<int, juce::String>> expected = {{1, "Audio/MIDI Settings..."},
+                                                                {2, "Save current state..."},
+                                                                {3, "Load a saved state..."},
+                                                                {4, "Reset to default state"}};
+    EXPECT_EQ(items, expected);
+
+    TempFolder temp("velk_state_menu");
+    const auto junk = temp.folder.getChildFile("Junk.state");
+    ASSERT_TRUE(junk.replaceWithText("no state"));
+    const auto good = temp.folder.getChildFile("Good.state");
+    VelkProcessor processor;
+    processor.setCurrentProgram(4);
+    juce::PropertySet settings;
+    GuiHarness::RecordedAlerts alerts;
+
+    Velk::Standalone::finishStateChooser(processor, settings, true, good);
+    EXPECT_TRUE(alerts.warnings.empty());
+    EXPECT_EQ(settings.getValue(Velk::Standalone::lastStateFileKey), good.getFullPathName());
+
+    processor.setCurrentProgram(7);
+    const auto before = stateOf(processor);
+    Velk::Standalone::finishStateChooser(processor, settings, false, junk);
+    ASSERT_EQ(alerts.warnings.size(), 1u);
+    EXPECT_TRUE(alerts.warnings[0].contains("\"Junk.state\"")) << alerts.warnings[0];
+    EXPECT_TRUE(alerts.warnings[0].contains("not a state saved by Velk")) << alerts.warnings[0];
+    EXPECT_EQ(stateOf(processor), before);
+    EXPECT_EQ(settings.getValue(Velk::Standalone::lastStateFileKey), junk.getFullPathName());
+
+    Velk::Standalone::finishStateChooser(processor, settings, false, good);
+    EXPECT_EQ(alerts.warnings.size(), 1u);
+    EXPECT_EQ(processor.getCurrentProgram(), 4);
 }
