@@ -87,8 +87,8 @@ juce::String rescueMessage(const Rescue& rescue)
     if (rescue.kept != juce::File())
         text << " The damaged file is kept as " << rescue.kept.getFullPathName().quoted() << ".";
     else if (rescue.leftAlone)
-        text << " A copy of the file could not be kept, so Velk leaves the file as it is and saves no "
-                "settings until it is next started.";
+        text << " A copy of the file could not be kept, so Velk leaves the file as it is and saves none of "
+                "this session's settings.";
     return text;
 }
 

@@ -3,9 +3,12 @@
 # folder and no usable sound device, and checks that it opens its window
 # "Velk", keeps running, and on a normal close (the window manager's close
 # request) leaves its settings file with the state in it; a second start reads
-# that file and writes the same state back. Started with damaged settings, it
-# starts all the same with the default state, warns once, keeps the damaged
-# file beside the new one and still writes a fresh state on close.
+# that file and writes the same state back. Started with damaged settings, or a
+# state the instrument refuses, it starts all the same with the default state,
+# warns once, keeps the damaged file beside the new one and still writes a
+# fresh state on close. A settings file it cannot read is told once and left
+# as it is; a folder in its place is told once. A saved window position far
+# off the screen is brought onto it.
 # usage: standalone_test.sh <standalone program> <x11_close>
 set -uo pipefail
 program=$1
