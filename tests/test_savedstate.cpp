@@ -169,6 +169,8 @@ TEST(SettingsRescue, DamagedSettingsAreKeptBesideAndTheStateIsLeftOut)
     juce::MemoryBlock blob;
     VelkProcessor().getStateInformation(blob);
     const auto real = blob.toBase64Encoding();
+    juce::MemoryBlock otherRoot;
+    juce::AudioProcessor::copyXmlToBinary(juce::XmlElement("Other"), otherRoot);
     struct Case
     {
         const char* name;
@@ -187,6 +189,12 @@ TEST(SettingsRescue, DamagedSettingsAreKeptBesideAndTheStateIsLeftOut)
         {"a count of INT_MAX", settingsWith("2147483647.AAAA"), true, false},
         {"a state cut short", settingsWith(real.dropLastCharacters(1)), true, false},
         {"a file cut short", settingsWith(real).substring(0, 200), true, true},
+        // Text of the right form whose bytes the instrument refuses.
+        {"junk bytes", settingsWith(juce::MemoryBlock("\x01\x02junk", 6).toBase64Encoding()), true, false},
+        {"a state's XML cut in half",
+         settingsWith(juce::MemoryBlock(blob.getData(), blob.getSize() / 2).toBase64Encoding()), true, false},
+        {"another root element", settingsWith(otherRoot.toBase64Encoding()), true, false},
+        {"an empty blob", settingsWith(juce::MemoryBlock().toBase64Encoding()), true, false},
         {"a file of other bytes", "\x01\x02garbage\xff", true, true},
     };
     for (const auto& c : cases)
@@ -264,28 +272,62 @@ TEST(SettingsRescue, ADamagedStateInTheFallbackSettingsIsHidden)
     EXPECT_TRUE(settings.getValue(Velk::Standalone::stateKey).isEmpty());
 }
 
+namespace
+{
+Velk::Standalone::Rescue rescueOf(bool damaged, bool wholeFile, const juce::File& settings,
+                                  const juce::File& kept)
+{
+    Velk::Standalone::Rescue r;
+    r.damaged = damaged;
+    r.wholeFile = wholeFile;
+    r.settings = settings;
+    r.kept = kept;
+    return r;
+}
+
+Velk::Standalone::Rescue leftAlone(Velk::Standalone::Rescue r)
+{
+    r.leftAlone = true;
+    return r;
+}
+} // namespace
+
 TEST(SettingsRescue, TheMessageNamesTheFileAndTheCopy)
 {
     const juce::File settings("/home/someone/.config/Velk.settings");
     const juce::File kept("/home/someone/.config/Velk.settings.damaged");
+    auto unreadable = leftAlone(rescueOf(true, true, settings, {}));
+    unreadable.unreadable = true;
+    auto folder = rescueOf(false, false, settings, {});
+    folder.folder = true;
     struct Case
     {
         const char* name;
         Velk::Standalone::Rescue rescue;
-        std::vector<const char*> says;
+        std::vector<const char*> says, never;
     };
     const Case cases[] = {
         {"a damaged state",
-         {true, false, settings, kept},
+         rescueOf(true, false, settings, kept),
          {"\"/home/someone/.config/Velk.settings\"", "default sound",
-          "kept as \"/home/someone/.config/Velk.settings.damaged\""}},
+          "kept as \"/home/someone/.config/Velk.settings.damaged\""},
+         {"could not be kept"}},
         {"a damaged file",
-         {true, true, settings, kept},
+         rescueOf(true, true, settings, kept),
          {"\"/home/someone/.config/Velk.settings\"", "audio settings",
-          "kept as \"/home/someone/.config/Velk.settings.damaged\""}},
+          "kept as \"/home/someone/.config/Velk.settings.damaged\""},
+         {"could not be kept"}},
         {"no copy",
-         {true, false, settings, {}},
-         {"\"/home/someone/.config/Velk.settings\"", "could not be kept"}},
+         leftAlone(rescueOf(true, false, settings, {})),
+         {"\"/home/someone/.config/Velk.settings\"", "could not be kept", "leaves the file as it is"},
+         {"kept as"}},
+        {"a file that cannot be read",
+         unreadable,
+         {"\"/home/someone/.config/Velk.settings\"", "could not be read", "could not be kept",
+          "leaves the file as it is"},
+         {"kept as", "is damaged"}},
+        {"a folder", folder, {"\"/home/someone/.config/Velk.settings\"", "is a folder", "save"}, {"kept"}},
+        {"nothing to say", rescueOf(false, false, settings, {}), {}, {"Velk"}},
     };
     for (const auto& c : cases)
     {
@@ -293,5 +335,117 @@ TEST(SettingsRescue, TheMessageNamesTheFileAndTheCopy)
         const auto message = Velk::Standalone::rescueMessage(c.rescue);
         for (const char* part : c.says)
             EXPECT_TRUE(message.contains(part)) << message;
+        for (const char* part : c.never)
+            EXPECT_FALSE(message.contains(part)) << message;
     }
+}
+
+namespace
+{
+// Settings options for openSettings on `file`: on Linux the folder name is
+// the whole path of the folder, for the common settings too.
+juce::PropertiesFile::Options optionsFor(const juce::File& file)
+{
+    auto o = settingsOptions();
+    o.folderName = file.getParentDirectory().getFullPathName();
+    return o;
+}
+
+bool noCopy(const juce::File&, const juce::File&)
+{
+    return false;
+}
+} // namespace
+
+TEST(SettingsRescue, WithoutACopyTheFileIsNeverWritten)
+{
+    juce::MemoryBlock blob;
+    VelkProcessor().getStateInformation(blob);
+    struct Case
+    {
+        const char* name;
+        juce::String file;
+        bool wholeFile;
+    };
+    const Case cases[] = {
+        {"a damaged prefix", settingsWith("-1.AAAA"), false},
+        {"a state the instrument refuses", settingsWith(juce::MemoryBlock("junk", 4).toBase64Encoding()),
+         false},
+        {"a damaged file", "\x01\x02garbage\xff", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder temp("velk_rescue_nocopy");
+        const auto file = temp.folder.getChildFile("Velk.settings");
+        ASSERT_TRUE(file.replaceWithText(c.file, false, false, "\n"));
+        juce::MemoryBlock original;
+        file.loadFileAsData(original);
+        auto tools = Velk::Standalone::defaultTools();
+        tools.copy = noCopy;
+        {
+            auto opened = Velk::Standalone::openSettings(optionsFor(file), tools);
+            ASSERT_EQ(opened.user->getFile(), file);
+            const auto& rescue = opened.rescue;
+            EXPECT_TRUE(rescue.damaged);
+            EXPECT_EQ(rescue.wholeFile, c.wholeFile);
+            EXPECT_TRUE(rescue.leftAlone);
+            // The warning names no copy, and none exists.
+            EXPECT_EQ(rescue.kept, juce::File());
+            const auto message = Velk::Standalone::rescueMessage(rescue);
+            EXPECT_FALSE(message.contains("kept as")) << message;
+            EXPECT_TRUE(message.contains("could not be kept")) << message;
+            EXPECT_EQ(temp.folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+            // The program still starts with the default sound and keeps the rest.
+            EXPECT_TRUE(opened.user->getValue(Velk::Standalone::stateKey).isEmpty());
+            if (!c.wholeFile)
+            {
+                EXPECT_EQ(opened.user->getValue("windowX"), "123");
+            }
+            // What the program writes at close never reaches the disk.
+            opened.user->setValue(Velk::Standalone::stateKey, blob.toBase64Encoding());
+            opened.user->setValue("windowX", 5);
+            EXPECT_FALSE(opened.user->save());
+        }
+        juce::MemoryBlock after;
+        file.loadFileAsData(after);
+        EXPECT_EQ(after, original);
+    }
+}
+
+TEST(SettingsRescue, OpenedSettingsAreSavedUnlessTheyMustNotBe)
+{
+    juce::MemoryBlock blob;
+    VelkProcessor().getStateInformation(blob);
+    TempFolder temp("velk_rescue_open");
+    const auto file = temp.folder.getChildFile("Velk.settings");
+    const auto state = blob.toBase64Encoding();
+
+    // Sound settings, and a damaged state with its copy made, are saved.
+    for (const auto& text : {settingsWith(state), settingsWith("-1.AAAA")})
+    {
+        ASSERT_TRUE(file.replaceWithText(text, false, false, "\n"));
+        {
+            auto opened = Velk::Standalone::openSettings(optionsFor(file));
+            EXPECT_FALSE(opened.rescue.leftAlone);
+            opened.user->setValue("windowX", 77);
+        }
+        juce::PropertiesFile again(file, settingsOptions());
+        EXPECT_EQ(again.getValue("windowX"), "77");
+    }
+    EXPECT_TRUE(temp.folder.getChildFile("Velk.settings.damaged").existsAsFile());
+
+    // A folder in the settings file's place: told once, nothing saved there.
+    ASSERT_TRUE(file.deleteFile());
+    ASSERT_TRUE(file.createDirectory());
+    {
+        auto opened = Velk::Standalone::openSettings(optionsFor(file));
+        EXPECT_TRUE(opened.rescue.folder);
+        EXPECT_FALSE(opened.rescue.damaged);
+        EXPECT_TRUE(Velk::Standalone::rescueMessage(opened.rescue).contains("is a folder"));
+        opened.user->setValue("windowX", 5);
+        EXPECT_FALSE(opened.user->save());
+    }
+    EXPECT_TRUE(file.isDirectory());
+    EXPECT_EQ(file.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
 }
