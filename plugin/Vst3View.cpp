@@ -4,19 +4,28 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace Velk::Vst3
 {
 namespace
 {
-// A side the editor is asked about: past this the framework's arithmetic
-// on sizes is no longer exact, and its limits are far below it.
+// The longest side the editor is asked about: far past its limits, and
+// short enough for the framework's float and int arithmetic on sizes.
 constexpr int64 longestSide = 1 << 16;
 
 // The content scales taken; others are brought to the nearer end. The
 // largest editor at the largest scale still paints into an image whose
 // size fits the framework's int arithmetic.
 constexpr float smallestScale = 0.5f, largestScale = 4.0f;
+
+// How many of our views are attached with each of the hosts' run loops. The
+// framework keeps one list of loops for all its views, and a view that
+// leaves a loop takes every view's entry for it out of that list: only the
+// last view to leave a loop may tell it so.
+std::mutex loopsLock;
+std::map<Linux::IRunLoop*, int> viewsOnLoop;
 
 int32 side(int32 from, int32 to)
 {
@@ -124,10 +133,17 @@ tresult PLUGIN_API View::attached(void* parent, FIDString type)
         frame.loop = guard(static_cast<Linux::IRunLoop*>(nullptr),
                            [&] { return interfaceOf<Linux::IRunLoop>(frame.host); });
     const auto result = guard(kResultFalse, [&] { return view->attached(parent, type); });
-    if (result == kResultTrue)
-        isAttached = true;
-    else
+    if (result != kResultTrue)
+    {
         drop(frame.loop);
+        return result;
+    }
+    isAttached = true;
+    if (frame.loop != nullptr)
+    {
+        const std::lock_guard<std::mutex> lock(loopsLock);
+        ++viewsOnLoop[frame.loop];
+    }
     return result;
 }
 
@@ -135,8 +151,16 @@ tresult PLUGIN_API View::removed()
 {
     if (!isAttached)
         return kResultFalse;
+    if (frame.loop != nullptr)
+    {
+        const std::lock_guard<std::mutex> lock(loopsLock);
+        frame.loopHidden = --viewsOnLoop[frame.loop] > 0;
+        if (!frame.loopHidden)
+            viewsOnLoop.erase(frame.loop);
+    }
     const auto result = guard(kResultFalse, [&] { return view->removed(); });
     isAttached = false;
+    frame.loopHidden = false;
     drop(frame.loop);
     return result;
 }
@@ -223,6 +247,8 @@ tresult PLUGIN_API View::Frame::queryInterface(const TUID asked, void** obj)
         *obj = static_cast<IPlugFrame*>(this);
         return kResultOk;
     }
+    if (same(asked, Linux::IRunLoop::iid) && loopHidden)
+        return kNoInterface;
     if (same(asked, Linux::IRunLoop::iid) && loop != nullptr)
     {
         loop->addRef();

@@ -40,7 +40,7 @@ private:
     // What the framework's view sees as its frame: the host's, except that
     // a resize names our view, not the framework's, and the run loop it
     // detaches from is the one it attached to, whatever frame the host has
-    // set since.
+    // set since, and none while another of our views stays on it.
     class Frame final : public IPlugFrame
     {
     public:
@@ -53,6 +53,7 @@ private:
 
         IPlugFrame* host = nullptr;
         Linux::IRunLoop* loop = nullptr; // with a reference, while attached
+        bool loopHidden = false;         // while another view stays on the loop
 
     private:
         View& owner;

@@ -254,11 +254,13 @@ public:
         }
     }
 
+    size_t watched() const { return handlers.size() + timers.size(); }
+
     // The host ends the loop; what the plug-in left in it is returned.
     size_t end()
     {
         ended = true;
-        return handlers.size() + timers.size();
+        return watched();
     }
 
     int lateCalls = 0;
@@ -653,6 +655,30 @@ std::vector<Attack> attacks()
          }},
         frameChanged("FrameTakenBackBeforeRemoved", false),
         frameChanged("FrameChangedWhileAttached", true),
+        {"TwoViewsOnOneLoop",
+         [](Session& s)
+         {
+             // A second instance's editor in another window of the same host.
+             Parent otherWindow;
+             Frame otherFrame(s.loop);
+             Plugin otherPlugin;
+             IPlugView* other = otherPlugin.controller->createView(Vst::ViewType::kEditor);
+             if (other == nullptr)
+                 return std::string("no second view");
+             otherFrame.view = other;
+             std::string wrong = expect(s.open(), "the view did not open");
+             other->setFrame(&otherFrame);
+             wrong +=
+                 expect(other->attached(otherWindow.handle(), kPlatformTypeX11EmbedWindowID) == kResultTrue,
+                        "the second view did not open");
+             s.loop.run(0.3);
+             s.view->removed();
+             wrong += expect(s.loop.watched() > 0, "the loop no longer serves the open editor");
+             s.loop.run(0.3);
+             other->removed();
+             other->release();
+             return wrong + expect(s.loop.end() == 0, "handlers left in the loop");
+         }},
     };
 }
 
