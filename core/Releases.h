@@ -35,6 +35,29 @@ inline int pressKey(const uint8_t* m, size_t length)
     return length >= 3 && (m[0] & 0xF0) == 0x90 && (m[2] & 0x7F) != 0 ? m[1] & 0x7F : -1;
 }
 
+// The last release of each key in a run of events, by their positions in
+// it. Past a cap these go first (a note struck again after an earlier
+// release must still end), then the other events in order in the room left.
+class LastReleases
+{
+public:
+    // A release of `key` (0 to numReleaseKeys - 1) at `position`.
+    void note(int key, uint64_t position)
+    {
+        numKeys += seen[key] ? 0 : 1;
+        seen[key] = true;
+        last[key] = position;
+    }
+    bool isLast(int key, uint64_t position) const { return seen[key] && last[key] == position; }
+    // How many keys have a release: the room the last releases take.
+    int count() const { return numKeys; }
+
+private:
+    uint64_t last[numReleaseKeys] = {};
+    bool seen[numReleaseKeys] = {};
+    int numKeys = 0;
+};
+
 // True for a note-off or a note-on of velocity 0.
 inline bool releasesOneNote(const uint8_t* m, size_t length)
 {

@@ -1,15 +1,33 @@
 #include "plugin/Vst3Component.h"
 #include "plugin/Vst3Controller.h"
 #include "plugin/Vst3Framework.h"
+#include "plugin/Vst3Messages.h"
 #include "plugin/Vst3State.h"
 
 #include "core/PluginProcessor.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Velk::Vst3
 {
-Component::Component(FUnknown* innerObject) : Wrapped(innerObject)
+namespace
+{
+// The components of ours (under the controllers' lock).
+std::vector<Component*>& components()
+{
+    static std::vector<Component*> all;
+    return all;
+}
+
+uint64 nextComponentId()
+{
+    static std::atomic<uint64> next{1};
+    return next++;
+}
+} // namespace
+
+Component::Component(FUnknown* innerObject) : Wrapped(innerObject), id(nextComponentId())
 {
     component = interfaceOf<Vst::IComponent>(inner);
     audio = interfaceOf<Vst::IAudioProcessor>(inner);
@@ -18,10 +36,17 @@ Component::Component(FUnknown* innerObject) : Wrapped(innerObject)
     requirements = interfaceOf<Vst::IProcessContextRequirements>(inner);
     processor = dynamic_cast<VelkProcessor*>(processorOf(inner));
     reserveMidi(inner, Pieces::midiBytes());
+    const std::lock_guard<std::mutex> lock(Controller::liveLock());
+    components().push_back(this);
 }
 
 Component::~Component()
 {
+    {
+        const std::lock_guard<std::mutex> lock(Controller::liveLock());
+        auto& all = components();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
     drop(component);
     drop(audio);
     drop(connection);
@@ -51,9 +76,7 @@ tresult PLUGIN_API Component::queryInterface(const TUID asked, void** obj)
         ours = static_cast<Vst::IUnitInfo*>(this);
     else if (same(asked, Vst::IProcessContextRequirements::iid))
         ours = static_cast<Vst::IProcessContextRequirements*>(this);
-    // Anything else is the framework's: its handshake between its
-    // component and its controller asks for its own classes.
-    return answer(ours, asked, obj);
+    return answer(ours, obj);
 }
 
 uint32 PLUGIN_API Component::addRef()
@@ -107,12 +130,21 @@ tresult PLUGIN_API Component::getRoutingInfo(Vst::RoutingInfo& in, Vst::RoutingI
 tresult PLUGIN_API Component::activateBus(Vst::MediaType type, Vst::BusDirection dir, int32 index,
                                           TBool state)
 {
+    if (active)
+        return kResultFalse;
     return guard(kResultFalse, [&] { return component->activateBus(type, dir, index, state); });
 }
 
 tresult PLUGIN_API Component::setActive(TBool state)
 {
-    return guard(kResultFalse, [&] { return component->setActive(state); });
+    return guard(kResultFalse,
+                 [&]
+                 {
+                     const auto result = component->setActive(state);
+                     if (result == kResultTrue)
+                         active = state != 0;
+                     return result;
+                 });
 }
 
 tresult PLUGIN_API Component::setState(IBStream* state)
@@ -129,12 +161,19 @@ tresult PLUGIN_API Component::setState(IBStream* state)
                      if (!checked)
                          return kResultFalse;
                      // The instrument replaces its parameter tree when it
-                     // takes a state, and leaves it when it refuses one.
+                     // takes a state, and leaves it when it refuses one; the
+                     // framework answers true either way.
                      const auto before = processor->parameters.state;
-                     MemoryStream stream(*checked);
-                     const auto result = component->setState(&stream);
-                     return result == kResultTrue && processor->parameters.state != before ? kResultTrue
-                                                                                           : kResultFalse;
+                     MemoryStream instrument(checked->instrument);
+                     if (component->setState(&instrument) != kResultTrue ||
+                         processor->parameters.state == before)
+                         return kResultFalse;
+                     // Only then the trailer (the Bypass flag): the framework
+                     // would apply it before the instrument had refused.
+                     if (checked->trailer.empty())
+                         return kResultTrue;
+                     MemoryStream trailer(checked->trailer);
+                     return component->setState(&trailer);
                  });
 }
 
@@ -142,7 +181,17 @@ tresult PLUGIN_API Component::getState(IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
-    return guard(kResultFalse, [&] { return component->getState(state); });
+    return guard(kResultFalse,
+                 [&]() -> tresult
+                 {
+                     // The framework takes any answer of the host's stream for
+                     // all written.
+                     WriteStream written;
+                     const auto result = component->getState(&written);
+                     if (result != kResultTrue)
+                         return result;
+                     return writeAll(*state, written.bytes) ? kResultTrue : kResultFalse;
+                 });
 }
 
 tresult PLUGIN_API Component::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
@@ -150,7 +199,30 @@ tresult PLUGIN_API Component::setBusArrangements(Vst::SpeakerArrangement* inputs
 {
     if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
         return kInvalidArgument;
-    return guard(kResultFalse, [&] { return audio->setBusArrangements(inputs, numIns, outputs, numOuts); });
+    if (active)
+        return kResultFalse;
+    // The instrument has one arrangement: it is taken, anything else refused
+    // (the framework answers its refusals with kResultOk).
+    return guard(kResultFalse,
+                 [&]() -> tresult
+                 {
+                     const auto matches =
+                         [&](Vst::BusDirection dir, const Vst::SpeakerArrangement* asked, int32 n)
+                     {
+                         if (n != component->getBusCount(Vst::kAudio, dir))
+                             return false;
+                         for (int32 i = 0; i < n; ++i)
+                         {
+                             Vst::SpeakerArrangement now = 0;
+                             if (audio->getBusArrangement(dir, i, now) != kResultTrue || now != asked[i])
+                                 return false;
+                         }
+                         return true;
+                     };
+                     return matches(Vst::kInput, inputs, numIns) && matches(Vst::kOutput, outputs, numOuts)
+                                ? kResultTrue
+                                : kResultFalse;
+                 });
 }
 
 tresult PLUGIN_API Component::getBusArrangement(Vst::BusDirection dir, int32 index,
@@ -171,6 +243,9 @@ uint32 PLUGIN_API Component::getLatencySamples()
 
 tresult PLUGIN_API Component::setupProcessing(Vst::ProcessSetup& setup)
 {
+    // The framework reallocates what the audio thread uses.
+    if (active)
+        return kResultFalse;
     // A block length or rate outside what the instrument supports is
     // prepared as the range's nearest end, as the LV2 entry does; longer
     // blocks then come in pieces of it.
@@ -208,28 +283,36 @@ uint32 PLUGIN_API Component::getTailSamples()
 
 tresult PLUGIN_API Component::connect(IConnectionPoint* other)
 {
+    // The framework's component would ask the host's object for the
+    // framework's controller class, and take whatever answered: it learns
+    // its controller from the handshake alone.
     if (other == nullptr)
         return kInvalidArgument;
+    const std::lock_guard<std::mutex> lock(Controller::liveLock());
     if (peer != nullptr)
         return kResultFalse;
     peer = other;
-    return guard(kResultFalse, [&] { return connection->connect(other); });
+    return kResultTrue;
 }
 
 tresult PLUGIN_API Component::disconnect(IConnectionPoint* other)
 {
-    if (other == nullptr || other != peer)
-        return kResultFalse;
-    peer = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(Controller::liveLock());
+        if (other == nullptr || other != peer)
+            return kResultFalse;
+        peer = nullptr;
+        pairedAddress = 0;
+    }
     return guard(kResultFalse, [&] { return connection->disconnect(other); });
 }
 
 tresult PLUGIN_API Component::notify(Vst::IMessage* message)
 {
-    // The framework's component takes the address its controller's handshake
-    // carries for a controller of its own: only a connected controller of
-    // ours is taken, which may come before the host connects the component
-    // to it; anything else comes only from the connected peer.
+    // The framework's component reads nothing but the handshake, which names
+    // a controller by its address: it is read once, and handed on in a
+    // message of ours only for the controller this component is connected
+    // to. Other messages come only from the connected peer.
     if (message == nullptr)
         return kResultFalse;
     return guard(kResultFalse,
@@ -238,14 +321,39 @@ tresult PLUGIN_API Component::notify(Vst::IMessage* message)
                      auto* attributes = message->getAttributes();
                      if (attributes == nullptr)
                          return kResultFalse;
-                     const std::lock_guard<std::mutex> lock(Controller::liveLock());
                      int64 address = 0;
-                     const bool handshake =
-                         attributes->getInt("JuceVST3EditController", address) == kResultTrue;
-                     if (handshake ? !Controller::isConnected(address) : peer == nullptr)
+                     const bool handshake = attributes->getInt(handshakeKey, address) == kResultTrue;
+                     const std::lock_guard<std::mutex> lock(Controller::liveLock());
+                     if (!handshake)
+                         return peer != nullptr ? kResultTrue : kResultFalse;
+                     auto* controller = Controller::pairable(address, this, peer, id);
+                     if (controller == nullptr || (pairedAddress != 0 && pairedAddress != address))
                          return kResultFalse;
-                     return connection->notify(message);
+                     return pairedAddress != 0 ? kResultTrue : pairLocked(*controller);
                  });
+}
+
+tresult Component::pairLocked(Controller& controller)
+{
+    HandshakeMessage handshake(controller.handshakeAddress());
+    const auto result = connection->notify(&handshake);
+    pairedAddress = controller.handshakeAddress();
+    controller.pairWith(id);
+    return result;
+}
+
+void Controller::pairIfComponent(const Vst::IConnectionPoint* other, Controller& controller)
+{
+    guard(0,
+          [&]
+          {
+              const std::lock_guard<std::mutex> lock(Controller::liveLock());
+              for (auto* c : components())
+                  if (static_cast<const Vst::IConnectionPoint*>(c) == other && c->pairedAddress == 0 &&
+                      Controller::pairable(controller.handshakeAddress(), c, c->peer, c->id) == &controller)
+                      c->pairLocked(controller);
+              return 0;
+          });
 }
 
 uint32 PLUGIN_API Component::getProcessContextRequirements()

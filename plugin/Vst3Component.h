@@ -1,7 +1,7 @@
 // The component a host gets from our factory: each call checked, then
-// forwarded to the framework's component, which it holds. Interfaces of the
-// framework's that hosts do not call (its own handshake with its
-// controller) are the framework's.
+// forwarded to the framework's component, which it holds and which no host
+// reaches. The framework's handshake with its controller passes through
+// ours: a component takes only the controller it is connected to.
 #pragma once
 
 #include "plugin/Vst3Process.h"
@@ -14,6 +14,8 @@ class VelkProcessor;
 
 namespace Velk::Vst3
 {
+class Controller;
+
 class Component final : private Wrapped,
                         public Vst::IComponent,
                         public Vst::IAudioProcessor,
@@ -67,15 +69,27 @@ public:
     uint32 PLUGIN_API getProcessContextRequirements() override;
 
 private:
+    friend class Controller;
     ~Component() override;
+
+    // Hands the framework's component the handshake of `controller`, in a
+    // message of ours (the controllers' lock held).
+    tresult pairLocked(Controller& controller);
 
     Vst::IComponent* component = nullptr;
     Vst::IAudioProcessor* audio = nullptr;
     Vst::IConnectionPoint* connection = nullptr;
     Vst::IProcessContextRequirements* requirements = nullptr;
     VelkProcessor* processor = nullptr;
-    // The peer the host connected, compared only, never called.
+    // The peer the host connected, compared only, never called, and the
+    // handshake address of the controller paired (both under the
+    // controllers' lock).
     IConnectionPoint* peer = nullptr;
+    int64 pairedAddress = 0;
+    const uint64 id;
+    // Between setActive(true) and setActive(false): the setup and the buses
+    // are then fixed.
+    std::atomic<bool> active{false};
     // The block length the framework prepared for (its own until the host
     // sets one) and the sample size.
     int32 maxBlock = 1024, sampleSize = Vst::kSample32;

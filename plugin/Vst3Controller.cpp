@@ -13,8 +13,12 @@ namespace
 struct Live
 {
     int64 address;
-    const Controller* controller;
+    Controller* controller;
 };
+
+// The address of the controller whose handshake is on its way now, on this
+// thread (a host passes messages on as they come).
+thread_local int64 sending = 0;
 
 std::vector<Live>& live()
 {
@@ -63,13 +67,75 @@ std::mutex& Controller::liveLock()
     return lock;
 }
 
-bool Controller::isConnected(int64 address)
+Controller* Controller::pairable(int64 handshake, const Vst::IConnectionPoint* component,
+                                 const Vst::IConnectionPoint* componentPeer, uint64 componentId)
 {
-    const auto& all = live();
-    return std::any_of(all.begin(), all.end(),
-                       [address](const Live& l)
-                       { return l.address == address && l.controller->peer != nullptr; });
+    for (const auto& l : live())
+    {
+        auto* c = l.controller;
+        if (l.address != handshake || c->peer == nullptr || (c->paired != 0 && c->paired != componentId))
+            continue;
+        const bool straight =
+            c->peer == component || componentPeer == static_cast<const Vst::IConnectionPoint*>(c);
+        if (straight || sending == handshake)
+            return c;
+    }
+    return nullptr;
 }
+
+// What the framework's controller is connected to: it passes the framework's
+// messages on to what the host connected, and answers for nothing but
+// itself. The framework's object holds it as long as it likes.
+class Controller::Relay final : public Vst::IConnectionPoint
+{
+public:
+    Relay(IConnectionPoint* hostPeer, int64 controllerAddress) : host(hostPeer), address(controllerAddress)
+    {
+        host->addRef();
+    }
+
+    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+        *obj = same(asked, FUnknown::iid) || same(asked, Vst::IConnectionPoint::iid) ? this : nullptr;
+        if (*obj == nullptr)
+            return kNoInterface;
+        addRef();
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return ++refs; }
+    uint32 PLUGIN_API release() override
+    {
+        const auto left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    tresult PLUGIN_API connect(IConnectionPoint*) override { return kResultTrue; }
+    tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultTrue; }
+    tresult PLUGIN_API notify(Vst::IMessage* message) override
+    {
+        if (host == nullptr)
+            return kResultFalse;
+        const auto before = sending;
+        sending = address;
+        const auto result = host->notify(message);
+        sending = before;
+        return result;
+    }
+
+    // The host's object is not called after its disconnect.
+    void detach() { drop(host); }
+
+private:
+    ~Relay() { drop(host); }
+
+    std::atomic<uint32> refs{1};
+    IConnectionPoint* host;
+    int64 address;
+};
 
 Controller::Controller(FUnknown* innerObject, const TUID classId) : Wrapped(innerObject)
 {
@@ -100,6 +166,9 @@ Controller::~Controller()
             std::remove_if(all.begin(), all.end(), [this](const Live& l) { return l.controller == this; }),
             all.end());
     }
+    if (relay != nullptr)
+        relay->detach();
+    drop(relay);
     drop(edit);
     drop(edit2);
     drop(midi);
@@ -132,9 +201,7 @@ tresult PLUGIN_API Controller::queryInterface(const TUID asked, void** obj)
         ours = static_cast<Vst::IConnectionPoint*>(this);
     else if (same(asked, Vst::ChannelContext::IInfoListener::iid))
         ours = static_cast<Vst::ChannelContext::IInfoListener*>(this);
-    // Anything else is the framework's: its handshake between its
-    // component and its controller asks for its own classes.
-    return answer(ours, asked, obj);
+    return answer(ours, obj);
 }
 
 uint32 PLUGIN_API Controller::addRef()
@@ -290,15 +357,27 @@ tresult PLUGIN_API Controller::connect(IConnectionPoint* other)
             return kResultFalse;
         peer = other;
     }
-    // Not under the lock: the framework's handshake may reach a component
-    // of ours, which takes it.
-    const auto result = guard(kResultFalse, [&] { return connection->connect(other); });
-    if (result != kResultTrue)
-    {
-        const std::lock_guard<std::mutex> lock(liveLock());
-        peer = nullptr;
-    }
-    return result;
+    return guard(kResultFalse,
+                 [&]() -> tresult
+                 {
+                     // Not under the lock: the framework's handshake may
+                     // reach a component of ours, which takes it.
+                     auto* made = new Relay(other, address);
+                     const auto result = connection->connect(made);
+                     if (result != kResultTrue)
+                     {
+                         made->detach();
+                         made->release();
+                         const std::lock_guard<std::mutex> lock(liveLock());
+                         peer = nullptr;
+                         return result;
+                     }
+                     relay = made;
+                     // A host that makes no messages for the framework still
+                     // pairs a component of ours connected straight here.
+                     pairIfComponent(other, *this);
+                     return result;
+                 });
 }
 
 tresult PLUGIN_API Controller::disconnect(IConnectionPoint* other)
@@ -309,7 +388,12 @@ tresult PLUGIN_API Controller::disconnect(IConnectionPoint* other)
             return kResultFalse;
         peer = nullptr;
     }
-    return guard(kResultFalse, [&] { return connection->disconnect(other); });
+    if (relay == nullptr)
+        return kResultTrue;
+    relay->detach();
+    const auto result = guard(kResultFalse, [&] { return connection->disconnect(relay); });
+    drop(relay);
+    return result;
 }
 
 tresult PLUGIN_API Controller::notify(Vst::IMessage* message)

@@ -65,11 +65,24 @@ public:
     // IInfoListener
     tresult PLUGIN_API setChannelContextInfos(Vst::IAttributeList* list) override;
 
-    // The framework's controllers of ours that a host has connected, by the
-    // address the framework sends in its handshake message: the lock is
-    // held while a component acts on one, so that it cannot go meanwhile.
+    // The controllers of ours, by the address the framework's handshake
+    // names: the lock is held while a component pairs with one, so that it
+    // cannot go meanwhile.
     static std::mutex& liveLock();
-    static bool isConnected(int64 address);
+    // With the lock held: the controller whose handshake names `address`, if
+    // the component `component` (connected to `componentPeer`, or to nothing)
+    // may pair with it: connected, paired with no other component, and
+    // either connected straight to the component (or the component to it) or
+    // sending its handshake now, through what the host connected it to.
+    static Controller* pairable(int64 address, const Vst::IConnectionPoint* component,
+                                const Vst::IConnectionPoint* componentPeer, uint64 componentId);
+    int64 handshakeAddress() const { return address; }
+    // With the lock held.
+    void pairWith(uint64 componentId) { paired = componentId; }
+    // Pairs `controller` with the component of ours that `other` is, if
+    // it is one and may take it (for hosts that make no messages). With the
+    // components, in Vst3Component.cpp.
+    static void pairIfComponent(const Vst::IConnectionPoint* other, Controller& controller);
 
 private:
     ~Controller() override;
@@ -80,6 +93,12 @@ private:
     Vst::IConnectionPoint* connection = nullptr;
     Vst::ChannelContext::IInfoListener* channel = nullptr;
     int64 address = 0;
-    IConnectionPoint* peer = nullptr; // compared only, never called
+    // What the host connected this controller to, compared only: the
+    // framework's controller talks to it through the relay, never to the
+    // host's object itself, which could answer for the framework's classes.
+    IConnectionPoint* peer = nullptr;
+    class Relay;
+    Relay* relay = nullptr;
+    uint64 paired = 0; // the component's, once one took this controller
 };
 } // namespace Velk::Vst3

@@ -1,5 +1,7 @@
 #include "plugin/Vst3Messages.h"
 
+#include <cstring>
+
 namespace Velk::Vst3
 {
 tresult PLUGIN_API CheckedAttributes::setInt(AttrID id, int64 value)
@@ -45,5 +47,13 @@ tresult PLUGIN_API CheckedAttributes::setBinary(AttrID id, const void* data, uin
 tresult PLUGIN_API CheckedAttributes::getBinary(AttrID id, const void*& data, uint32& sizeInBytes)
 {
     return host.getBinary(id, data, sizeInBytes);
+}
+
+tresult PLUGIN_API HandshakeAttributes::getInt(AttrID id, int64& value)
+{
+    if (id == nullptr || std::strcmp(id, handshakeKey) != 0)
+        return kResultFalse;
+    value = address;
+    return kResultTrue;
 }
 } // namespace Velk::Vst3

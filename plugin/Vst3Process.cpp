@@ -1,7 +1,11 @@
 #include "plugin/Vst3Process.h"
 
+#include "core/Releases.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Velk::Vst3
 {
@@ -39,6 +43,47 @@ bool sanitise(Vst::Event& e)
         // thread.
         return false;
     }
+}
+
+// The key that the framework's MIDI message for `e` (a sanitised event)
+// releases (core/Releases.h), or -1: the framework clamps the channel and the
+// note, and rounds the velocity to 0..127, a half to even.
+int releaseKeyOf(const Vst::Event& e)
+{
+    const auto channel = [](int c) { return (uint8_t)std::clamp(c, 0, 15); };
+    const auto data = [](int v) { return (uint8_t)std::clamp(v, 0, 127); };
+    const auto velocity = [](float v)
+    { return (uint8_t)std::nearbyint(std::clamp(v * 127.0f, 0.0f, 127.0f)); };
+    uint8_t m[3] = {};
+    switch (e.type)
+    {
+    case Vst::Event::kNoteOffEvent:
+        m[0] = (uint8_t)(0x80 | channel(e.noteOff.channel));
+        m[1] = data(e.noteOff.pitch);
+        m[2] = velocity(e.noteOff.velocity);
+        break;
+    case Vst::Event::kNoteOnEvent:
+        m[0] = (uint8_t)(0x90 | channel(e.noteOn.channel));
+        m[1] = data(e.noteOn.pitch);
+        m[2] = velocity(e.noteOn.velocity);
+        break;
+    case Vst::Event::kLegacyMIDICCOutEvent:
+        if (e.midiCCOut.controlNumber > 127)
+            return -1;
+        m[0] = (uint8_t)(0xB0 | channel(e.midiCCOut.channel));
+        m[1] = e.midiCCOut.controlNumber;
+        m[2] = data(e.midiCCOut.value);
+        break;
+    default:
+        return -1;
+    }
+    return releaseKey(m, 3);
+}
+
+// `a + b` (b >= 0), at most the largest number a position can hold.
+int64_t saturatedAdd(int64_t a, int64_t b)
+{
+    return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
 }
 
 template <typename T> bool earlier(const T& a, const T& b)
@@ -102,20 +147,46 @@ void Pieces::copyEvents(Vst::IEventList* list, int32 numSamples)
     if (list == nullptr)
         return;
     const int32 count = std::min(list->getEventCount(), maxScan);
-    // When not all fit, the releases go first, so that no note hangs.
-    const bool full = count > (int32)maxEvents;
-    for (int pass = full ? 0 : 1; pass < 2; ++pass)
-        for (int32 i = 0; i < count && events.numHeld < maxEvents; ++i)
+    const auto read = [&](int32 i, Vst::Event& e)
+    {
+        e = {};
+        if (list->getEvent(i, e) != kResultOk || !sanitise(e))
+            return false;
+        e.sampleOffset = clampOffset(e.sampleOffset, numSamples);
+        return true;
+    };
+    const auto hold = [&](const Vst::Event& e, int32 i) { events.held[events.numHeld++] = {e, i}; };
+    Vst::Event e{};
+    if (count <= (int32)maxEvents)
+    {
+        for (int32 i = 0; i < count; ++i)
+            if (read(i, e))
+                hold(e, i);
+    }
+    else
+    {
+        // Past the cap, as the LV2 input keeps its room: the last release of
+        // each key, then the others in order in what the releases leave. A
+        // host's list that answers differently the second time changes what
+        // is kept, never how many.
+        LastReleases last;
+        for (int32 i = 0; i < count; ++i)
+            if (read(i, e))
+                if (const int key = releaseKeyOf(e); key >= 0)
+                    last.note(key, (uint64_t)i);
+        const size_t others = maxEvents - (size_t)last.count();
+        size_t numOthers = 0;
+        for (int32 i = 0; i < count; ++i)
         {
-            Vst::Event e{};
-            if (list->getEvent(i, e) != kResultOk)
+            if (!read(i, e))
                 continue;
-            const bool release = e.type == Vst::Event::kNoteOffEvent;
-            if ((full && (pass == 0) != release) || !sanitise(e))
+            const int key = releaseKeyOf(e);
+            if (key >= 0 ? !last.isLast(key, (uint64_t)i) : numOthers == others)
                 continue;
-            e.sampleOffset = clampOffset(e.sampleOffset, numSamples);
-            events.held[events.numHeld++] = {e, i};
+            numOthers += key < 0 ? 1u : 0u;
+            hold(e, i);
         }
+    }
     auto* first = events.held.data();
     std::sort(first, first + events.numHeld,
               [](const PieceEvents::Held& a, const PieceEvents::Held& b)
@@ -268,9 +339,10 @@ tresult Pieces::process(Vst::IAudioProcessor& processor, const Vst::ProcessData&
         if (data.processContext != nullptr)
         {
             context = *data.processContext;
-            context.projectTimeSamples += start;
+            // A host's position may be anywhere up to the end of its range.
+            context.projectTimeSamples = saturatedAdd(context.projectTimeSamples, start);
             if ((context.state & Vst::ProcessContext::kContTimeValid) != 0)
-                context.continousTimeSamples += start;
+                context.continousTimeSamples = saturatedAdd(context.continousTimeSamples, start);
             if ((context.state & Vst::ProcessContext::kProjectTimeMusicValid) != 0 &&
                 (context.state & Vst::ProcessContext::kTempoValid) != 0 && context.sampleRate > 0.0)
                 context.projectTimeMusic += (double)start / context.sampleRate * context.tempo / 60.0;

@@ -74,7 +74,8 @@ public:
 class Pieces
 {
 public:
-    // The most a block carries on: more is dropped (note-offs kept first).
+    // The most a block carries on: more is dropped (the last release of each
+    // key kept first, core/Releases.h).
     static constexpr size_t maxEvents = 2048, maxQueues = 2304, maxPoints = 8192;
     // The most buses and channels a block cut in pieces may have.
     static constexpr int32 maxBuses = 16, maxChannels = 256;

@@ -1,6 +1,8 @@
 #include "plugin/Vst3State.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -118,11 +120,13 @@ std::optional<std::vector<uint8_t>> readStream(IBStream& stream)
     return bytes;
 }
 
-std::optional<std::vector<uint8_t>> checkedState(const std::vector<uint8_t>& bytes)
+std::optional<CheckedState> checkedState(const std::vector<uint8_t>& bytes)
 {
     const uint8_t* p = bytes.data();
     const uint64_t n = bytes.size();
     const uint64_t tail = trailerId.size() + sizeField;
+    uint64_t instrumentSize = n;
+    CheckedState checked;
     if (n >= tail + zeroField &&
         std::memcmp(p + n - trailerId.size(), trailerId.data(), trailerId.size()) == 0)
     {
@@ -131,21 +135,66 @@ std::optional<std::vector<uint8_t>> checkedState(const std::vector<uint8_t>& byt
         if (privateSize > n - tail - zeroField)
             return std::nullopt;
         const uint64_t privateStart = n - tail - privateSize;
-        const uint64_t instrumentSize = privateStart - zeroField;
+        instrumentSize = privateStart - zeroField;
         if (littleEndian(p + instrumentSize, 8) != 0 || !isXmlBlob(p, instrumentSize))
             return std::nullopt;
         if (privateSize > 0 && !PrivateData(p + privateStart, privateSize).valid())
             return std::nullopt;
-        return bytes;
+        if (privateSize > 0)
+            checked.trailer.assign(bytes.begin() + (std::ptrdiff_t)instrumentSize, bytes.end());
     }
-    if (!isXmlBlob(p, n))
+    else if (!isXmlBlob(p, n))
         return std::nullopt;
     // The framework's reader takes the end of any stream for its trailer:
     // an empty one leaves it the blob as it is.
-    auto framed = bytes;
-    framed.resize((size_t)(n + zeroField + sizeField), 0);
-    framed.insert(framed.end(), trailerId.begin(), trailerId.end());
-    return framed;
+    checked.instrument.assign(p, p + instrumentSize);
+    checked.instrument.resize((size_t)(instrumentSize + zeroField + sizeField), 0);
+    checked.instrument.insert(checked.instrument.end(), trailerId.begin(), trailerId.end());
+    return checked;
+}
+
+bool writeAll(IBStream& stream, const std::vector<uint8_t>& bytes)
+{
+    uint64_t done = 0;
+    while (done < bytes.size())
+    {
+        const auto ask = (int32)std::min<uint64_t>(bytes.size() - done, INT32_MAX);
+        int32 written = 0;
+        const auto status = stream.write(const_cast<uint8_t*>(bytes.data() + done), ask, &written);
+        if (status != kResultTrue || written <= 0 || written > ask)
+            return false;
+        done += (uint64_t)written;
+    }
+    return true;
+}
+
+tresult PLUGIN_API WriteStream::queryInterface(const TUID asked, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    *obj = same(asked, FUnknown::iid) || same(asked, IBStream::iid) ? this : nullptr;
+    return *obj != nullptr ? kResultOk : kNoInterface;
+}
+
+tresult PLUGIN_API WriteStream::write(void* buffer, int32 numBytes, int32* numBytesWritten)
+{
+    if (numBytesWritten != nullptr)
+        *numBytesWritten = 0;
+    if (numBytes < 0 || (numBytes > 0 && buffer == nullptr))
+        return kInvalidArgument;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    bytes.insert(bytes.end(), p, p + numBytes);
+    if (numBytesWritten != nullptr)
+        *numBytesWritten = numBytes;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API WriteStream::tell(int64* pos)
+{
+    if (pos == nullptr)
+        return kInvalidArgument;
+    *pos = (int64)bytes.size();
+    return kResultTrue;
 }
 
 tresult PLUGIN_API MemoryStream::queryInterface(const TUID asked, void** obj)

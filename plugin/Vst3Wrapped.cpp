@@ -20,10 +20,15 @@ uint32 Wrapped::countDown()
     return left;
 }
 
-tresult Wrapped::answer(void* ours, const TUID asked, void** obj)
+tresult Wrapped::answer(void* ours, void** obj)
 {
+    // Every interface the framework's object answers beside ours (its own
+    // classes, its processor) would reach it unchecked.
     if (ours == nullptr)
-        return guard(kNoInterface, [&] { return inner->queryInterface(asked, obj); });
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
     *obj = ours;
     countUp();
     return kResultOk;

@@ -1,8 +1,7 @@
 // What the objects of ours around the framework's share: their reference
-// count and the framework's object, which answers for the interfaces they do
-// not wrap; the unit and program-list calls, which the framework's component
-// and controller both answer, forwarded with their text pointers checked;
-// and the objects that live inside one of ours, whose counting is moot.
+// count and the framework's object, which no host reaches; the unit and program-list calls, which the
+// framework's component and controller both answer, forwarded with their text pointers checked; and the
+// objects that live inside one of ours, whose counting is moot.
 #pragma once
 
 #include "plugin/Vst3Sdk.h"
@@ -20,9 +19,9 @@ protected:
 
     uint32 countUp() { return ++refs; }
     uint32 countDown();
-    // `ours` (one of our interfaces, or null for the framework's to answer)
-    // as queryInterface gives it.
-    tresult answer(void* ours, const TUID asked, void** obj);
+    // `ours` (one of our interfaces, or null for none) as queryInterface
+    // gives it.
+    tresult answer(void* ours, void** obj);
 
     FUnknown* inner;
 

@@ -71,6 +71,15 @@ const Block midiBlocks[] = {
          m.addEvent(AudioChecks::noteOn(51), INT_MIN);
      }},
 };
+
+// Presses the notes from `first` to `last` in one block.
+void holdNotes(VelkProcessor& p, juce::AudioBuffer<float>& audio, int first, int last)
+{
+    juce::MidiBuffer m;
+    for (int note = first; note <= last; ++note)
+        m.addEvent(AudioChecks::noteOn(note), 0);
+    p.processBlock(audio, m);
+}
 } // namespace
 
 TEST(HostMidi, NothingIsAllocatedOnTheAudioThread)
@@ -346,18 +355,63 @@ TEST(HostMidi, APanicPastTheCapReleasesEveryNote)
         VelkProcessor p;
         AudioChecks::prepare(p, 44100.0, preparedBlock);
         juce::AudioBuffer<float> audio(2, preparedBlock);
-        juce::MidiBuffer m;
-        for (int note = 60; note <= 84; ++note)
-            m.addEvent(AudioChecks::noteOn(note), 0);
-        p.processBlock(audio, m);
+        holdNotes(p, audio, 60, 84);
         ASSERT_GT(AudioChecks::heldVoices(p), 0);
-        m.clear();
+        juce::MidiBuffer m;
         for (int k = 0; k < 16 * 128; ++k)
         {
             const int note = noteByNote ? k / 16 : k % 128, channel = noteByNote ? k % 16 : k / 128;
             m.addEvent(juce::MidiMessage::noteOff(channel + 1, note), k / 8);
         }
         p.processBlock(audio, m);
+        EXPECT_EQ(AudioChecks::heldVoices(p), 0);
+    }
+}
+
+// Past the cap a block keeps one release a key: floods of releases after a
+// full block of controllers fit the room the processor reserved, so the audio
+// thread allocates nothing, and every held note still goes.
+TEST(HostMidi, ReleasesPastTheCapKeepOneAKeyWithoutAllocating)
+{
+    struct Flood
+    {
+        const char* what;
+        std::function<juce::MidiMessage(int)> release;
+    };
+    const Flood floods[] = {
+        {"note-offs of every note on every channel",
+         [](int k) { return juce::MidiMessage::noteOff(k % 16 + 1, k / 16 % 128); }},
+        {"note-offs of the held notes over and over", [](int k) { return AudioChecks::noteOff(60 + k % 6); }},
+        {"note-ons of velocity 0",
+         [](int k) { return juce::MidiMessage::noteOn(1, k % 128, (juce::uint8)0); }},
+        {"all notes off and all sound off",
+         [](int k) {
+             return k % 2 == 0 ? juce::MidiMessage::allNotesOff(k % 16 + 1)
+                               : juce::MidiMessage::allSoundOff(1);
+         }},
+    };
+    for (const auto& flood : floods)
+    {
+        SCOPED_TRACE(flood.what);
+        VelkProcessor p;
+        AudioChecks::prepare(p, 44100.0, preparedBlock);
+        AudioChecks::sinePatch(p, 5.0f);
+        juce::AudioBuffer<float> audio(2, preparedBlock);
+        holdNotes(p, audio, 60, 65);
+        ASSERT_EQ(AudioChecks::heldVoices(p), 6);
+
+        juce::MidiBuffer m;
+        for (int i = 0; i < VelkProcessor::maxEventsPerBlock; ++i)
+            m.addEvent(juce::MidiMessage::controllerEvent(1, 7, i % 128), 0);
+        for (int k = 0; k < 8000; ++k)
+            m.addEvent(flood.release(k), 1 + k % (preparedBlock - 1));
+        long allocations = 0;
+        {
+            AllocationCounter::Scope scope;
+            p.processBlock(audio, m);
+            allocations = scope.count();
+        }
+        EXPECT_EQ(allocations, 0);
         EXPECT_EQ(AudioChecks::heldVoices(p), 0);
     }
 }

@@ -35,9 +35,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Steinberg
@@ -403,7 +405,16 @@ public:
     VELK_TEST_UNKNOWN(Vst::IConnectionPoint)
     tresult PLUGIN_API connect(IConnectionPoint*) override { return kResultTrue; }
     tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultTrue; }
-    tresult PLUGIN_API notify(Vst::IMessage* message) override { return target.notify(message); }
+    // Passes the message on, and keeps the controller address of any
+    // handshake it carries, as a host could read it.
+    tresult PLUGIN_API notify(Vst::IMessage* message) override
+    {
+        if (message != nullptr && message->getAttributes() != nullptr)
+            message->getAttributes()->getInt("JuceVST3EditController", seen);
+        return target.notify(message);
+    }
+
+    int64 seen = 0;
 
 private:
     Vst::IConnectionPoint& target;
@@ -440,7 +451,8 @@ struct Rendered
 class Instance
 {
 public:
-    explicit Instance(bool connectThem = true)
+    // Made for `context`, the test's host by default.
+    explicit Instance(bool connectThem = true, FUnknown* context = nullptr)
     {
         static void* module = []
         {
@@ -471,8 +483,10 @@ public:
         if (component == nullptr || controller == nullptr)
             return;
         static Host host;
-        component->initialize(&host);
-        controller->initialize(&host);
+        if (context == nullptr)
+            context = &host;
+        component->initialize(context);
+        controller->initialize(context);
         processor = as<Vst::IAudioProcessor>(component);
         component->activateBus(Vst::kAudio, Vst::kOutput, 0, 1);
         component->activateBus(Vst::kEvent, Vst::kInput, 0, 1);
@@ -521,7 +535,8 @@ public:
     }
 
     // A block of `n` samples in buffers of exactly that length.
-    Rendered play(int32 n, Events* events = nullptr, Changes* changes = nullptr, long* allocations = nullptr)
+    Rendered play(int32 n, Events* events = nullptr, Changes* changes = nullptr, long* allocations = nullptr,
+                  Vst::ProcessContext* context = nullptr)
     {
         Rendered out;
         const auto size = (size_t)std::max(n, 0);
@@ -537,6 +552,7 @@ public:
         data.outputs = &bus;
         data.inputEvents = events;
         data.inputParameterChanges = changes;
+        data.processContext = context;
         {
             AllocationCounter::Scope heap;
             out.result = processor->process(data);
@@ -606,6 +622,16 @@ std::vector<uint8_t> withSize(std::vector<uint8_t> bytes, uint64_t size)
     return bytes;
 }
 
+// The length of a state's trailer: the zero word, the private data, its
+// size and the id.
+size_t trailerSize(const std::vector<uint8_t>& state)
+{
+    uint64_t privateSize = 0;
+    for (size_t i = 0; i < 8; ++i)
+        privateSize |= (uint64_t)state[state.size() - tailSize + i] << (8 * i);
+    return (size_t)(8 + privateSize + tailSize);
+}
+
 TEST(Vst3Hostile, DamagedTrailersAreRefusedAndChangeNothing)
 {
     Instance in;
@@ -665,11 +691,7 @@ TEST(Vst3Hostile, DamagedTrailersAreRefusedAndChangeNothing)
 
     // The instrument's data without the trailer is taken as what it is;
     // with anything after it, it is refused.
-    uint64_t privateSize = 0;
-    for (size_t i = 0; i < 8; ++i)
-        privateSize |= (uint64_t)other[other.size() - tailSize + i] << (8 * i);
-    const std::vector<uint8_t> plain(other.begin(),
-                                     other.end() - (std::ptrdiff_t)(tailSize + 8 + privateSize));
+    const std::vector<uint8_t> plain(other.begin(), other.end() - (std::ptrdiff_t)trailerSize(other));
     ASSERT_EQ(kResultTrue, in.load(previous));
     EXPECT_EQ(kResultTrue, in.load(plain));
     EXPECT_EQ(other, in.state());
@@ -1002,5 +1024,477 @@ TEST(Vst3Hostile, FullBlocksAllocateNothing)
         EXPECT_TRUE(out.finite());
         EXPECT_EQ(0, allocations);
     }
+}
+// ---------------------------------------------------------------------------
+// The framework's objects, the handshake and the order of calls
+
+TEST(Vst3Hostile, NoIdHandsOutTheFrameworksObjects)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    // The framework's own classes: the module's class ids, and its
+    // processor's id (its two numbers, then the maker's and the product's
+    // codes).
+    struct Named
+    {
+        std::string name;
+        TUID id;
+    };
+    std::vector<Named> ids;
+    for (int32 i = 0; i < in.factory->countClasses(); ++i)
+    {
+        PClassInfo info{};
+        ASSERT_EQ(kResultOk, in.factory->getClassInfo(i, &info));
+        ids.push_back({info.name + std::string(" ") + info.category, {}});
+        std::memcpy(ids.back().id, info.cid, sizeof(TUID));
+    }
+    ids.push_back({"processor", {}});
+    FUID(0x0101ABAB, 0xABCDEF01, 0x56656c6b, 0x56656c6b).toTUID(ids.back().id);
+    for (const auto& [name, id] : ids)
+    {
+        SCOPED_TRACE(name);
+        for (FUnknown* object : {static_cast<FUnknown*>(in.component), static_cast<FUnknown*>(in.controller)})
+        {
+            void* got = &in;
+            EXPECT_EQ(kNoInterface, object->queryInterface(id, &got));
+            EXPECT_EQ(nullptr, got);
+        }
+        for (int32 i = 0; i < in.factory->countClasses(); ++i)
+        {
+            PClassInfo info{};
+            in.factory->getClassInfo(i, &info);
+            void* made = &in;
+            EXPECT_NE(kResultOk, in.factory->createInstance(info.cid, id, &made));
+            EXPECT_EQ(nullptr, made);
+        }
+    }
+    EXPECT_GT(in.noteSounds(), audible);
+}
+
+// Answers a handshake's attribute only from the second time it is asked.
+class SecondTimeAttributes final : public Vst::IAttributeList
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IAttributeList)
+    tresult PLUGIN_API setInt(AttrID, int64) override { return kResultFalse; }
+    tresult PLUGIN_API getInt(AttrID, int64& v) override
+    {
+        if (reads++ == 0)
+            return kResultFalse;
+        v = 0x1234;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API setFloat(AttrID, double) override { return kResultFalse; }
+    tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
+    tresult PLUGIN_API setString(AttrID, const Vst::TChar*) override { return kResultFalse; }
+    tresult PLUGIN_API getString(AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
+
+    int reads = 0;
+};
+
+TEST(Vst3Hostile, AHandshakeIsReadOnceAndTakenOnlyFromTheConnectedController)
+{
+    // Another instance, connected through proxies that show its
+    // controller's address.
+    Instance other(false);
+    ASSERT_TRUE(other.ready());
+    Proxy toController(*other.controllerPoint), toComponent(*other.componentPoint);
+    ASSERT_EQ(kResultTrue, other.componentPoint->connect(&toController));
+    ASSERT_EQ(kResultTrue, other.controllerPoint->connect(&toComponent));
+    ASSERT_NE(0, toComponent.seen);
+
+    Instance in(false);
+    ASSERT_TRUE(in.ready());
+    // The component is connected, through a host's proxy; its controller is
+    // not yet.
+    Proxy inController(*in.controllerPoint), inComponent(*in.componentPoint);
+    ASSERT_EQ(kResultTrue, in.componentPoint->connect(&inController));
+
+    SecondTimeAttributes changing;
+    Message m;
+    m.id = "JuceVST3EditController";
+    m.attributes = &changing;
+    in.componentPoint->notify(&m);
+    EXPECT_LE(changing.reads, 1);
+
+    Attributes theOthers;
+    theOthers.key = "JuceVST3EditController";
+    theOthers.value = toComponent.seen;
+    m.attributes = &theOthers;
+    EXPECT_NE(kResultTrue, in.componentPoint->notify(&m));
+
+    // The pair still pairs, and both instances play.
+    ASSERT_EQ(kResultTrue, in.controllerPoint->connect(&inComponent));
+    EXPECT_GT(in.controller->getParameterCount(), 82);
+    EXPECT_GT(in.noteSounds(), audible);
+    EXPECT_GT(other.noteSounds(), audible);
+    for (auto* i : {&in, &other})
+    {
+        i->componentPoint->disconnect(i == &in ? &inController : &toController);
+        i->controllerPoint->disconnect(i == &in ? &inComponent : &toComponent);
+    }
+}
+
+// A host that makes no messages: the framework's controller cannot send its
+// handshake.
+class SilentHost final : public Vst::IHostApplication
+{
+public:
+    VELK_TEST_UNKNOWN(Vst::IHostApplication)
+    tresult PLUGIN_API getName(Vst::String128 name) override
+    {
+        name[0] = 0;
+        return kResultTrue;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kResultFalse;
+    }
+};
+
+TEST(Vst3Hostile, TheComponentAndItsControllerPairInEitherOrderStraightOrThroughProxies)
+{
+    struct Case
+    {
+        std::string what;
+        bool proxies, controllerFirst, messages;
+    };
+    for (const auto& c :
+         {Case{"straight", false, false, true}, Case{"straight, controller first", false, true, true},
+          Case{"proxies", true, false, true}, Case{"proxies, controller first", true, true, true},
+          Case{"straight, a host without messages", false, false, false},
+          Case{"straight, controller first, without messages", false, true, false}})
+    {
+        SCOPED_TRACE(c.what);
+        SilentHost silent;
+        Instance in(false, c.messages ? nullptr : &silent);
+        ASSERT_TRUE(in.ready());
+        Proxy toController(*in.controllerPoint), toComponent(*in.componentPoint);
+        auto* forComponent =
+            c.proxies ? static_cast<Vst::IConnectionPoint*>(&toController) : in.controllerPoint;
+        auto* forController =
+            c.proxies ? static_cast<Vst::IConnectionPoint*>(&toComponent) : in.componentPoint;
+        for (int step = 0; step < 2; ++step)
+        {
+            if ((step == 0) != c.controllerFirst)
+                EXPECT_EQ(kResultTrue, in.componentPoint->connect(forComponent));
+            else
+                EXPECT_EQ(kResultTrue, in.controllerPoint->connect(forController));
+        }
+        EXPECT_GT(in.controller->getParameterCount(), 82);
+        // The controller follows the component's state.
+        in.automate(in.parameter(1), 0.75);
+        Stream s(in.state());
+        in.controller->setComponentState(&s);
+        EXPECT_NEAR(0.75, in.controller->getParamNormalized(in.parameter(1)), 1e-6);
+        EXPECT_GT(in.noteSounds(), audible);
+        in.componentPoint->disconnect(forComponent);
+        in.controllerPoint->disconnect(forController);
+    }
+}
+
+// A stream that takes at most `each` bytes a write and answers as told.
+class ShortStream final : public IBStream
+{
+public:
+    ShortStream(int32 most, bool claimMore) : each(most), more(claimMore) {}
+
+    VELK_TEST_UNKNOWN(IBStream)
+    tresult PLUGIN_API read(void*, int32, int32*) override { return kResultFalse; }
+    tresult PLUGIN_API write(void* buffer, int32 n, int32* written) override
+    {
+        const int32 taken = std::min(n, each);
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), p, p + std::max(taken, 0));
+        if (written != nullptr)
+            *written = more ? n + 1 : taken;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        *pos = (int64)bytes.size();
+        return kResultTrue;
+    }
+
+    std::vector<uint8_t> bytes;
+
+private:
+    int32 each;
+    bool more;
+};
+
+TEST(Vst3Hostile, AStateWrittenInPartIsReportedAsAFailure)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    in.automate(in.parameter(1), 0.75);
+    const auto whole = in.state();
+    struct Case
+    {
+        int32 each;
+        bool claimMore, written;
+    };
+    for (const auto& c : {Case{100, false, true}, Case{1, false, true}, Case{0, false, false},
+                          Case{INT_MAX, true, false}, Case{100, true, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.each) + " bytes a write" + (c.claimMore ? ", claiming more" : ""));
+        ShortStream stream(c.each, c.claimMore);
+        const auto result = in.component->getState(&stream);
+        if (c.written)
+        {
+            EXPECT_EQ(kResultOk, result);
+            EXPECT_EQ(whole, stream.bytes);
+        }
+        else
+        {
+            EXPECT_NE(kResultOk, result);
+        }
+    }
+}
+
+TEST(Vst3Hostile, OnlyTheInstrumentsOwnBusArrangementIsTaken)
+{
+    using Vst::SpeakerArr::kMono;
+    using Vst::SpeakerArr::kStereo;
+    struct Case
+    {
+        std::string what;
+        std::vector<Vst::SpeakerArrangement> ins, outs;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"one stereo output", {}, {kStereo}, true},
+        {"an input", {kStereo}, {kStereo}, false},
+        {"two outputs", {}, {kStereo, kStereo}, false},
+        {"100 outputs", {}, std::vector<Vst::SpeakerArrangement>(100, kStereo), false},
+        {"a mono output", {}, {kMono}, false},
+        {"no output", {}, {}, false},
+    };
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    in.processor->setProcessing(0);
+    in.component->setActive(0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto ins = c.ins, outs = c.outs;
+        EXPECT_EQ(
+            c.taken ? kResultTrue : kResultFalse,
+            in.processor->setBusArrangements(ins.data(), (int32)ins.size(), outs.data(), (int32)outs.size()));
+        Vst::SpeakerArrangement now = 0;
+        EXPECT_EQ(kResultTrue, in.processor->getBusArrangement(Vst::kOutput, 0, now));
+        EXPECT_EQ(kStereo, now);
+    }
+    in.component->setActive(1);
+    in.processor->setProcessing(1);
+    EXPECT_GT(in.noteSounds(), audible);
+}
+
+TEST(Vst3Hostile, SetupAndBusesAreFixedWhileActive)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 4 * maxBlock, 2 * rate};
+    const std::vector<std::pair<std::string, std::function<tresult()>>> calls = {
+        {"setupProcessing", [&] { return in.processor->setupProcessing(setup); }},
+        {"setBusArrangements", [&] { return in.processor->setBusArrangements(nullptr, 0, &stereo, 1); }},
+        {"activateBus", [&] { return in.component->activateBus(Vst::kAudio, Vst::kOutput, 0, 1); }},
+    };
+    // Blocks on another thread, as a host's audio thread runs them.
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    bool allFinite = true;
+    std::thread audio(
+        [&]
+        {
+            while (!done || blocks < 50)
+            {
+                Events e;
+                e.note(blocks % 2 == 0, 60, 0);
+                allFinite = in.play(maxBlock, &e).finite() && allFinite;
+                ++blocks;
+            }
+        });
+    for (int round = 0; round < 50; ++round)
+        for (const auto& [name, call] : calls)
+            EXPECT_EQ(kResultFalse, call()) << name;
+    done = true;
+    audio.join();
+    EXPECT_TRUE(allFinite);
+
+    // Inactive, the same calls are taken.
+    in.processor->setProcessing(0);
+    in.component->setActive(0);
+    for (const auto& [name, call] : calls)
+        EXPECT_EQ(kResultTrue, call()) << name;
+    EXPECT_EQ(kResultTrue, in.prepare(maxBlock));
+    EXPECT_GT(in.noteSounds(), audible);
+}
+
+// The peak of the last of enough blocks to make `seconds`.
+float peakAfter(Instance& in, double seconds)
+{
+    float peak = 0.0f;
+    for (int32 done = 0; done < (int32)(seconds * rate); done += maxBlock)
+        peak = in.play(maxBlock).peak();
+    return peak;
+}
+
+TEST(Vst3Hostile, EachNotesReleaseOutlivesTheEventCap)
+{
+    struct Case
+    {
+        std::string what;
+        std::function<void(Events&)> fill;
+    };
+    const auto pressure = [](Events& e, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Vst::Event p{};
+            p.type = Vst::Event::kPolyPressureEvent;
+            p.polyPressure = {0, (int16)(i % 128), 0.5f, -1};
+            p.sampleOffset = i % maxBlock;
+            e.list.push_back(p);
+        }
+    };
+    const std::vector<Case> cases = {
+        {"3,000 releases of another note, then the held note's",
+         [](Events& e)
+         {
+             for (int i = 0; i < 3000; ++i)
+                 e.note(false, 61, i % maxBlock);
+             e.note(false, 60, maxBlock - 1);
+         }},
+        {"releases of every other note, then the held note's",
+         [](Events& e)
+         {
+             for (int i = 0; i < 3000; ++i)
+                 e.note(false, (int16)(i % 127 < 60 ? i % 127 : i % 127 + 1), 0);
+             e.note(false, 60, maxBlock - 1);
+         }},
+        {"2,100 poly pressure events, then the release",
+         [&](Events& e)
+         {
+             pressure(e, 2100);
+             e.note(false, 60, maxBlock - 1);
+         }},
+        {"2,100 poly pressure events, then a note-on of velocity 0",
+         [&](Events& e)
+         {
+             pressure(e, 2100);
+             e.note(true, 60, maxBlock - 1, 0.0f);
+         }},
+        {"a release, the note struck again, 3,000 releases, its release",
+         [](Events& e)
+         {
+             e.note(false, 60, 0);
+             e.note(true, 60, 1);
+             for (int i = 0; i < 3000; ++i)
+                 e.note(false, 61, 2);
+             e.note(false, 60, maxBlock - 1);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Instance in;
+        ASSERT_TRUE(in.ready());
+        Events on;
+        on.note(true, 60, 0);
+        ASSERT_GT(in.play(maxBlock, &on).peak(), audible);
+        Events flood;
+        c.fill(flood);
+        EXPECT_EQ(kResultTrue, in.play(maxBlock, &flood).result);
+        EXPECT_LT(peakAfter(in, 4.0), audible);
+    }
+}
+
+TEST(Vst3Hostile, AProjectTimeAtTheEndOfItsRangeIsCarriedThroughThePieces)
+{
+    for (int64 time : {std::numeric_limits<int64>::max(), std::numeric_limits<int64>::max() - maxBlock})
+    {
+        Instance in;
+        ASSERT_TRUE(in.ready());
+        Vst::ProcessContext context{};
+        context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kContTimeValid;
+        context.sampleRate = rate;
+        context.projectTimeSamples = time;
+        context.continousTimeSamples = time;
+        Events e;
+        e.note(true, 60, 0);
+        const auto out = in.play(4 * maxBlock + 7, &e, nullptr, nullptr, &context);
+        EXPECT_EQ(kResultTrue, out.result);
+        EXPECT_TRUE(out.finite());
+        EXPECT_GT(out.peak(), audible);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// States the instrument refuses
+
+// `state` with its instrument part (the blob before the trailer) replaced
+// by `blob`; the trailer kept, or left out.
+std::vector<uint8_t> withInstrument(const std::vector<uint8_t>& state, const std::vector<uint8_t>& blob,
+                                    bool trailer)
+{
+    auto bytes = blob;
+    if (trailer)
+        bytes.insert(bytes.end(), state.end() - (std::ptrdiff_t)trailerSize(state), state.end());
+    return bytes;
+}
+
+// The framework's XML blob around `text`.
+std::vector<uint8_t> xmlBlob(const std::string& text)
+{
+    std::vector<uint8_t> blob{'V', 'C', '2', '!'};
+    const auto n = (uint32_t)text.size();
+    for (int i = 0; i < 4; ++i)
+        blob.push_back((uint8_t)(n >> (8 * i)));
+    blob.insert(blob.end(), text.begin(), text.end());
+    blob.push_back(0);
+    return blob;
+}
+
+TEST(Vst3Hostile, AStateTheInstrumentRefusesChangesNothingNotEvenTheBypass)
+{
+    Instance in;
+    ASSERT_TRUE(in.ready());
+    in.automate(in.parameter(1), 0.25);
+    const auto previous = in.state();
+    // The same state, saved bypassed (the framework's marker for true, 2).
+    auto bypassed = previous;
+    ASSERT_EQ(3, bypassed[bypassed.size() - tailSize - 2]);
+    bypassed[bypassed.size() - tailSize - 2] = 2;
+
+    uint32_t textSize = 0;
+    for (int i = 0; i < 4; ++i)
+        textSize |= (uint32_t)previous[4 + (size_t)i] << (8 * i);
+    const std::string text(previous.begin() + 8, previous.begin() + 8 + textSize);
+    ASSERT_EQ('<', text.front());
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"another root element", "<Other/>"},
+        {"the text cut in half", text.substr(0, text.size() / 2)},
+        {"no text", ""},
+        {"junk", std::string(64, '\x7f')},
+    };
+    for (const auto& [what, junk] : refused)
+        for (bool trailer : {true, false})
+        {
+            SCOPED_TRACE(what + (trailer ? ", saved bypassed" : ", no trailer"));
+            EXPECT_EQ(kResultFalse, in.load(withInstrument(bypassed, xmlBlob(junk), trailer)));
+            EXPECT_EQ(previous, in.state());
+            EXPECT_GT(in.noteSounds(), audible);
+        }
+    // Taken, the Bypass flag goes with it.
+    EXPECT_EQ(kResultTrue, in.load(bypassed));
+    EXPECT_LT(in.noteSounds(), audible);
+    EXPECT_EQ(kResultTrue, in.load(previous));
+    EXPECT_GT(in.noteSounds(), audible);
 }
 } // namespace

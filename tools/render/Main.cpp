@@ -5,6 +5,7 @@
 #include "presets/SafeWrite.h"
 #include "tools/args/CommandLine.h"
 #include "tools/render/Arguments.h"
+#include "tools/render/Interrupts.h"
 #include "tools/render/WavStream.h"
 
 #include <juce_events/juce_events.h>
@@ -29,13 +30,33 @@ void usage()
               "  --block N          block size (default 512)\n"
               "  -o FILE            the WAV file to write (24 bit)\n"
               "exit status: 0 written, 1 a file could not be read or written, 2 an argument\n"
-              "that cannot be used (the message names it)");
+              "that cannot be used (the message names it); stopped by SIGINT (Ctrl+C), SIGTERM\n"
+              "or SIGHUP, it writes nothing, leaves an old file as it was and ends by that\n"
+              "signal (a shell shows 128 + its number: 130 for Ctrl+C)");
     // The length's limits follow from the file's.
     const auto most = VelkTools::maxWavSamples;
     std::printf("length: notes (or the MIDI file) and tail together last at most 3600 s and make\n"
                 "at most %lld samples, what a WAV file holds: 3600 s up to %lld Hz, %lld s\n"
                 "at 768000 Hz; past that velk_render exits 2 (1 for a MIDI file)\n",
                 (long long)most, (long long)(most / 3600), (long long)(most / 768000));
+}
+
+// What a stopped render left. A signal caught after the last check finds the
+// file finished and in place.
+void sayInterrupted(int signal, const juce::String& name, bool existed, bool finished, double done,
+                    double seconds)
+{
+    auto said = "velk_render: stopped by " + juce::String(VelkTools::signalName(signal));
+    if (finished)
+        said << " as \"" << name << "\" was finished; it is whole";
+    else
+    {
+        said << " after " << juce::String(done, 1) << " of " << juce::String(seconds, 1)
+             << " seconds: nothing written";
+        if (existed)
+            said << ", \"" << name << "\" left as it was";
+    }
+    std::fprintf(stderr, "%s\n", said.toRawUTF8());
 }
 
 bool readMidiFile(const juce::File& file, juce::MidiMessageSequence& out)
@@ -55,6 +76,7 @@ bool readMidiFile(const juce::File& file, juce::MidiMessageSequence& out)
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
+    VelkTools::catchInterrupts();
 
     VelkTools::RenderArguments a;
     if (const auto error = VelkTools::parseRenderArguments(VelkTools::argumentsOf(argc, argv), a);
@@ -114,33 +136,42 @@ int main(int argc, char** argv)
     }
 
     // Written as it is rendered, through a temporary file: memory stays that
-    // of one block however long the render, and a failed write leaves an old
-    // file whole and says why.
+    // of one block however long the render, and a failed or interrupted write
+    // leaves an old file whole and says why.
     const juce::int64 total = VelkTools::renderSamples(seconds + tail, rate);
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(a.outPath);
+    const bool existed = file.existsAsFile();
     Velk::prepareOffline(processor, rate, blockSize);
     VelkTools::Levels levels;
     using Clock = std::chrono::steady_clock;
     Clock::duration writing{};
     const auto started = Clock::now();
-    const auto written = Velk::writeThroughTemporary(file, 0,
-                                                     [&](juce::OutputStream& out)
-                                                     {
-                                                         VelkTools::WavStream wav(out, rate);
-                                                         const bool all = Velk::renderOffline(
-                                                             processor, sequence, rate, blockSize, total,
-                                                             [&](const juce::AudioBuffer<float>& block)
-                                                             {
-                                                                 const auto from = Clock::now();
-                                                                 levels.add(block);
-                                                                 const bool ok = wav.add(block);
-                                                                 writing += Clock::now() - from;
-                                                                 return ok;
-                                                             });
-                                                         return wav.finish() && all;
-                                                     });
+    const auto write = [&](juce::OutputStream& out)
+    {
+        VelkTools::WavStream wav(out, rate);
+        const auto add = [&](const juce::AudioBuffer<float>& block)
+        {
+            // A caught signal stops the render between blocks.
+            if (VelkTools::interruption() != 0)
+                return false;
+            const auto from = Clock::now();
+            levels.add(block);
+            const bool ok = wav.add(block);
+            writing += Clock::now() - from;
+            return ok;
+        };
+        const bool all = Velk::renderOffline(processor, sequence, rate, blockSize, total, add);
+        return wav.finish() && all && VelkTools::interruption() == 0;
+    };
+    const auto written = Velk::writeThroughTemporary(file, 0, write);
     // The speed is the instrument's: the time spent writing is left out.
     const double elapsed = std::chrono::duration<double>(Clock::now() - started - writing).count();
+    if (const int signal = VelkTools::interruption(); signal != 0)
+    {
+        const double done = (double)levels.samples() / rate;
+        sayInterrupted(signal, file.getFileName(), existed, written.wasOk(), done, (double)total / rate);
+        VelkTools::endBy(signal);
+    }
     if (written.failed())
     {
         std::fprintf(stderr, "velk_render: -o: %s\n", written.getErrorMessage().toRawUTF8());
