@@ -17,12 +17,10 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
-#include <pluginterfaces/vst/ivstattributes.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
-#include <pluginterfaces/vst/ivstmessage.h>
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -32,14 +30,12 @@
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -56,8 +52,6 @@ namespace Vst
 DEF_CLASS_IID(IComponent)
 DEF_CLASS_IID(IEditController)
 DEF_CLASS_IID(IConnectionPoint)
-DEF_CLASS_IID(IMessage)
-DEF_CLASS_IID(IAttributeList)
 DEF_CLASS_IID(IHostApplication)
 } // namespace Vst
 } // namespace Steinberg
@@ -100,61 +94,6 @@ bool supported(const ViewRect& r, double scale = 1.0)
            std::abs(w / h - viewWidth / viewHeight) < 0.01;
 }
 
-// The messages of the framework's handshake between component and controller.
-class HostMessage final : public Vst::IMessage, public Vst::IAttributeList
-{
-public:
-    tresult PLUGIN_API queryInterface(const TUID asked, void** obj) override
-    {
-        *obj = same(asked, FUnknown::iid) || same(asked, Vst::IMessage::iid)
-                   ? static_cast<Vst::IMessage*>(this)
-                   : nullptr;
-        if (*obj == nullptr)
-            return kNoInterface;
-        addRef();
-        return kResultOk;
-    }
-    uint32 PLUGIN_API addRef() override { return ++refs; }
-    uint32 PLUGIN_API release() override
-    {
-        const auto left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-    FIDString PLUGIN_API getMessageID() override { return id.c_str(); }
-    void PLUGIN_API setMessageID(FIDString newId) override { id = newId != nullptr ? newId : ""; }
-    Vst::IAttributeList* PLUGIN_API getAttributes() override { return this; }
-
-    tresult PLUGIN_API setInt(AttrID key, int64 value) override
-    {
-        ints[key] = value;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API getInt(AttrID key, int64& value) override
-    {
-        const auto found = ints.find(key);
-        if (found == ints.end())
-            return kResultFalse;
-        value = found->second;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API setFloat(AttrID, double) override { return kResultFalse; }
-    tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
-    tresult PLUGIN_API setString(AttrID, const Vst::TChar*) override { return kResultFalse; }
-    tresult PLUGIN_API getString(AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
-    tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kResultFalse; }
-    tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
-
-private:
-    ~HostMessage() = default;
-
-    std::atomic<uint32> refs{1};
-    std::string id;
-    std::map<std::string, int64> ints;
-};
-
 class Host final : public Vst::IHostApplication
 {
 public:
@@ -171,13 +110,11 @@ public:
         std::copy(hostName, hostName + sizeof(hostName), name);
         return kResultTrue;
     }
-    tresult PLUGIN_API createInstance(TUID cid, TUID, void** obj) override
+    // The component and the controller pair without messages of the host's.
+    tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
     {
         *obj = nullptr;
-        if (!same(cid, Vst::IMessage::iid))
-            return kResultFalse;
-        *obj = static_cast<Vst::IMessage*>(new HostMessage);
-        return kResultTrue;
+        return kResultFalse;
     }
 };
 
