@@ -1,5 +1,6 @@
 #include "plugin/Vst3Controller.h"
 #include "plugin/Vst3Messages.h"
+#include "plugin/Vst3View.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,7 +319,7 @@ tresult PLUGIN_API Controller::setComponentHandler(Vst::IComponentHandler* handl
 
 IPlugView* PLUGIN_API Controller::createView(FIDString name)
 {
-    return guard(static_cast<IPlugView*>(nullptr), [&] { return edit->createView(name); });
+    return guard(static_cast<IPlugView*>(nullptr), [&] { return View::create(*edit, inner, name); });
 }
 
 tresult PLUGIN_API Controller::setKnobMode(Vst::KnobMode mode)

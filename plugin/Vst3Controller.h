@@ -1,6 +1,6 @@
 // The edit controller a host gets from our factory: each call checked, then
-// forwarded to the framework's controller, which it holds. Its editor view
-// is the framework's.
+// forwarded to the framework's controller, which it holds; its editor view
+// is checked the same way (Vst3View.h).
 #pragma once
 
 #include "plugin/Vst3Sdk.h"

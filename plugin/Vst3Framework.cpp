@@ -50,6 +50,15 @@ void reserveMidi(Steinberg::FUnknown* component, size_t bytes)
     framework->release();
 }
 
+Steinberg::FUnknown* holdProcessor(Steinberg::FUnknown* framework)
+{
+    void* found = nullptr;
+    if (framework == nullptr ||
+        framework->queryInterface(juce::JuceAudioProcessor::iid, &found) != Steinberg::kResultOk)
+        return nullptr;
+    return static_cast<juce::JuceAudioProcessor*>(found);
+}
+
 juce::AudioProcessor* processorOf(Steinberg::FUnknown* component)
 {
     void* found = nullptr;

@@ -41,7 +41,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # What the sanitizer build makes: every program that its tests run (ctest runs
 # all the tests this build defines, so each needs its target here).
 asan_targets=(velk_tests velk_xvfb_tests velk_x11_atoms velk_storm velk_fuzzers Velk_LV2 lv2_hostile_test
-  Velk_VST3 vst3_hostile_test velk_render velk_randomise Velk_Standalone)
+  Velk_VST3 vst3_hostile_test vst3_hostile_view_test velk_render velk_randomise Velk_Standalone)
 cmake --build build-asan -j "$jobs" --target "${asan_targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
