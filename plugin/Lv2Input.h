@@ -68,7 +68,8 @@ public:
     // (the processor takes no more in a block), the last release of each key
     // (core/Releases.h) goes first, the rest in order while room remains.
     // A cycle of no length starts no note: its note-ons that no later
-    // release of the same cycle cancels wait, and begin the next cycle.
+    // release of the same cycle cancels wait, and begin the next cycle
+    // unless dropWaiting() comes first.
     uint64_t fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
                   const Urids& urids, Requests* requests, uint64_t from = 0);
 
