@@ -19,7 +19,10 @@
 //    state restore the processor's first block announces them);
 //  - reads and checks a restored state itself before the framework decodes
 //    it (StateStringCheck), reports a store that failed, and keeps what
-//    the framework throws while it saves or restores from the host.
+//    the framework throws while it saves or restores from the host;
+//  - drops the note-ons that waited through cycles of no length when the
+//    instance is deactivated or takes a new state, and answers a null
+//    extension URI, which the framework would compare.
 // The framework's descriptor is compiled under another name (Lv2Framework);
 // its handle is the one hosts keep, so its state, UI and instance access work
 // unchanged.
@@ -295,6 +298,14 @@ void run(LV2_Handle handle, uint32_t frames)
     framework().run(handle, frames);
 }
 
+// Note-ons that waited through cycles of no length do not outlast a pause.
+void deactivate(LV2_Handle handle)
+{
+    if (auto* in = find(handle))
+        in->input.dropWaiting();
+    framework().deactivate(handle);
+}
+
 void cleanup(LV2_Handle handle)
 {
     const std::lock_guard<std::mutex> lock(lifeLock);
@@ -366,6 +377,7 @@ LV2_State_Status restoreChecked(Instance& in, LV2_State_Retrieve_Function retrie
         if (index < 0 || index >= in.processor->getNumPrograms())
             return LV2_STATE_ERR_UNKNOWN;
         in.processor->setCurrentProgram(index);
+        in.input.dropWaiting();
         return LV2_STATE_SUCCESS;
     }
 
@@ -380,6 +392,7 @@ LV2_State_Status restoreChecked(Instance& in, LV2_State_Retrieve_Function retrie
     if (!Velk::decodeStateString(static_cast<const char*>(data), size, block) ||
         !in.processor->restoreState(block.getData(), (int)block.getSize()))
         return LV2_STATE_ERR_UNKNOWN;
+    in.input.dropWaiting();
     return LV2_STATE_SUCCESS;
 }
 
@@ -401,6 +414,9 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
 
 const void* extensionData(const char* uri)
 {
+    // The framework compares the URI unchecked.
+    if (uri == nullptr)
+        return nullptr;
     if (std::strcmp(uri, LV2_STATE__interface) == 0 && frameworkState() != nullptr)
     {
         static const LV2_State_Interface state{save, restore};
@@ -416,7 +432,7 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
     if (index != 0 || velkFrameworkLv2Descriptor(0) == nullptr)
         return nullptr;
     static const LV2_Descriptor descriptor{
-        framework().URI,        instantiate, connectPort,  framework().activate, run,
-        framework().deactivate, cleanup,     extensionData};
+        framework().URI, instantiate, connectPort,  framework().activate, run,
+        deactivate,      cleanup,     extensionData};
     return &descriptor;
 }

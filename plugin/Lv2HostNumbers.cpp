@@ -13,6 +13,9 @@
 
 namespace Velk::Lv2
 {
+static_assert(smallestHostSequenceSize ==
+              sizeof(LV2_Atom_Sequence) + sizeof(LV2_Atom_Event) + sizeof(uint64_t));
+
 namespace
 {
 const void* featureData(const LV2_Feature* const* features, const char* uri)
@@ -62,7 +65,10 @@ bool HostNumbers::read(double hostRate, const LV2_Feature* const* hostFeatures)
     if (!block || std::isnan(*block))
         return false;
     maxBlock = (int32_t)std::clamp(*block, 1.0, (double)VelkProcessor::largestBlock);
-    const bool declared = sequence && !std::isnan(*sequence);
+    // Hosts that know no size write 0 or -1; NaN is no size either.
+    const bool declared = sequence && *sequence > 0.0;
+    if (declared && *sequence < (double)smallestHostSequenceSize)
+        return false;
     sequenceSize =
         declared ? (size_t)std::clamp(*sequence, (double)smallestSequenceSize, (double)largestSequenceSize)
                  : defaultSequenceSize;

@@ -18,11 +18,18 @@ namespace Velk::Lv2
 // The input copy's size where the host declares none, and its bounds.
 constexpr size_t defaultSequenceSize = 65536, smallestSequenceSize = 16384, largestSequenceSize = 1 << 20;
 
+// The smallest sequence buffer a host may declare: the sequence's header and
+// one MIDI event as the atom utilities append it (its header, and its body
+// padded to 8 bytes). In a smaller one no note could ever arrive.
+constexpr uint64_t smallestHostSequenceSize = 16 + 16 + 8;
+
 class HostNumbers
 {
 public:
     // False where nothing can be prepared: no URID map, no options, no block
-    // length the framework can read, or a rate that is no number.
+    // length the framework can read, a rate that is no number, or sequence
+    // buffers declared too small to hold one event. A declared sequence size
+    // of no bytes or fewer is no size, and counts as none declared.
     bool read(double hostRate, const LV2_Feature* const* hostFeatures);
 
     double rate = 0.0;

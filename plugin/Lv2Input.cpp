@@ -366,6 +366,8 @@ uint64_t InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_
     out->body.pad = 0;
     if (storage.empty())
         return from;
+    if (dropRequested.exchange(false, std::memory_order_acquire))
+        std::memset(waiting, 0, sizeof waiting);
     if (frames == 0)
         noteWaiting(host, urids);
 

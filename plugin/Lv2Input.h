@@ -14,6 +14,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -67,9 +68,15 @@ public:
     // (the processor takes no more in a block), the last release of each key
     // (core/Releases.h) goes first, the rest in order while room remains.
     // A cycle of no length starts no note: its note-ons that no later
-    // release of the same cycle cancels wait, and begin the next cycle.
+    // release of the same cycle cancels wait, and begin the next cycle
+    // unless dropWaiting() comes first.
     uint64_t fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_t start, uint32_t length,
                   const Urids& urids, Requests* requests, uint64_t from = 0);
+
+    // Forgets the note-ons waiting for the next cycle, at the start of the
+    // next fill: after a pause or a new sound they would start late, or in a
+    // sound that never had them. Safe from any thread.
+    void dropWaiting() { dropRequested.store(true, std::memory_order_release); }
 
     LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*>(storage.data()); }
     size_t capacity() const { return storage.size() * sizeof(uint64_t); }
@@ -82,5 +89,6 @@ private:
     uint64_t declared = 0;
     // The note-ons waiting for the next cycle, by note: status, or 0, and velocity.
     uint8_t waiting[128][2] = {};
+    std::atomic<bool> dropRequested{false};
 };
 } // namespace Velk::Lv2

@@ -1,9 +1,6 @@
 #include "presets/StateStringCheck.h"
 
-#include "presets/Untrusted.h"
-
-#include <cstdint>
-#include <cstring>
+#include <climits>
 
 namespace Velk
 {
@@ -16,11 +13,25 @@ bool isStateCharacter(char c)
     return c == '.' || c == '+' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The string's length: up to its first zero byte, if any.
+// Six bits a character, the last one partly used, as the encoder counts.
+constexpr uint64_t encodedLength(uint64_t bytes)
+{
+    return (bytes * 8 + 5) / 6;
+}
+
+// The decoder adds 6 to its int after each character.
+static_assert(encodedLength(maxStateStringBytes) * 6 <= (uint64_t)INT_MAX &&
+                  encodedLength(maxStateStringBytes + 1) * 6 > (uint64_t)INT_MAX,
+              "the largest count whose text the framework's decoder counts in an int");
+
+// The string's length: up to its first zero byte, if any. A host may report
+// more bytes than it handed over, so nothing after that zero is read.
 size_t stateStringLength(const char* data, size_t size)
 {
-    const auto* zero = static_cast<const char*>(std::memchr(data, 0, size));
-    return zero != nullptr ? (size_t)(zero - data) : size;
+    size_t length = 0;
+    while (length < size && data[length] != 0)
+        ++length;
+    return length;
 }
 } // namespace
 
@@ -29,27 +40,25 @@ bool isIntactStateString(const char* data, size_t size)
     if (data == nullptr)
         return false;
     const size_t length = stateStringLength(data, size);
-    for (size_t i = length; i < size; ++i)
-        if (data[i] != 0)
-            return false;
 
     size_t p = 0;
     uint64_t bytes = 0;
     for (; p < length && data[p] >= '0' && data[p] <= '9'; ++p)
     {
         bytes = bytes * 10 + (uint64_t)(data[p] - '0');
-        if (bytes > (uint64_t)maxStateBytes)
+        if (bytes > maxStateStringBytes)
             return false;
     }
     if (p == 0 || p == length || data[p] != '.')
         return false;
 
     const uint64_t characters = length - p - 1;
+    if (characters != encodedLength(bytes))
+        return false;
     for (size_t i = p + 1; i < length; ++i)
         if (!isStateCharacter(data[i]))
             return false;
-    // Six bits a character, the last one partly used, as the encoder counts.
-    return characters == (bytes * 8 + 5) / 6;
+    return true;
 }
 
 bool isIntactStateString(const juce::String& text)
@@ -61,8 +70,13 @@ bool decodeStateString(const char* data, size_t size, juce::MemoryBlock& bytes)
 {
     if (!isIntactStateString(data, size))
         return false;
+    // A string that ends at its zero is decoded where it lies; only one
+    // handed over without a zero is copied to give it one.
+    const size_t length = stateStringLength(data, size);
+    const bool ended = length < size;
+    const juce::String copy = ended ? juce::String() : juce::String(data, length);
     juce::MemoryBlock decoded;
-    if (!decoded.fromBase64Encoding(juce::String(data, stateStringLength(data, size))))
+    if (!decoded.fromBase64Encoding(ended ? juce::StringRef(data) : juce::StringRef(copy)))
         return false;
     bytes.swapWith(decoded);
     return true;

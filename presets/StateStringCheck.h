@@ -7,13 +7,20 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Velk
 {
+// The largest count the framework's decoder takes: it counts the bits it has
+// written in an int, six a character, and the text of one more byte takes
+// that past INT_MAX. (256 MiB less one byte.)
+constexpr uint64_t maxStateStringBytes = 268435455;
+
 // True for "<bytes>.<text>" where <bytes> is a plain decimal count of at most
-// maxStateBytes and <text> is exactly as many characters of the framework's
-// alphabet as it writes for that count. The string ends at a zero byte or
-// after `size` bytes; only zero bytes may follow the first one.
+// maxStateStringBytes and <text> is exactly as many characters of the
+// framework's alphabet as it writes for that count. The string ends at its
+// first zero byte, or after `size` bytes: nothing past a zero byte is read,
+// whatever `size` says.
 bool isIntactStateString(const char* data, size_t size);
 bool isIntactStateString(const juce::String& text);
 

@@ -94,7 +94,7 @@ TEST(StateStringCheck, DamagedStringsAreRefused)
         {"a blank in the text", "3.AA A", false},
         {"a line end after the text", "3.AAAA\n", false},
         {"a byte past ASCII", "3.AAA\xc3", false},
-        {"bytes after the zero", std::string("3.AAAA\0x", 8), false},
+        {"bytes after the zero, which are not read", std::string("3.AAAA\0x", 8), true},
         {"zeros after the zero", std::string("3.AAAA\0\0", 8), true},
         {"a zero inside the text", std::string("3.AA\0AA", 7), false},
         {"text of a length no count has", "4.AAAAA", false},

@@ -268,17 +268,18 @@ class Plugin
 {
 public:
     // With `connectOutput` false the atom output port is never connected.
-    Plugin(double rate, const BlockLength& block, uint32_t sequenceSize = 0, bool connectOutput = true)
+    Plugin(double rate, const BlockLength& block, std::optional<int32_t> sequenceSize = std::nullopt,
+           bool connectOutput = true)
     {
         const LV2_URID intType = id(LV2_ATOM__Int);
         if (block.type != nullptr)
             options.push_back({LV2_OPTIONS_INSTANCE, 0, id(LV2_BUF_SIZE__maxBlockLength),
                                (uint32_t)block.bytes.size(), id(block.type), block.bytes.data()});
-        if (sequenceSize > 0)
+        if (sequenceSize)
             options.push_back({LV2_OPTIONS_INSTANCE, 0, id(LV2_BUF_SIZE__sequenceSize), sizeof(int32_t),
                                intType, &sequence});
         options.push_back({});
-        sequence = (int32_t)sequenceSize;
+        sequence = sequenceSize.value_or(0);
         mapFeature = {LV2_URID__map, &urids().feature};
         optionsFeature = {LV2_OPTIONS__options, options.data()};
         boundedFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
@@ -633,6 +634,39 @@ TEST(Lv2HostNumbers, AnyRateAndBlockLengthInstantiatesOrIsRefused)
     }
 }
 
+// A sequence size of no bytes or fewer is no size and is ignored; a size that
+// cannot hold one event as the atom utilities append it (16 bytes of header,
+// 16 of event header and 8 of padded body) is refused. No instance is deaf.
+TEST(Lv2HostNumbers, ASequenceSizeIsNoSizeOrHoldsAnEvent)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t declared;
+        bool instantiates;
+    };
+    const Case cases[] = {
+        {"-1", -1, true},
+        {"0", 0, true},
+        {"INT_MIN", INT_MIN, true},
+        {"a header's 16", 16, false},
+        {"one byte short of an event", 39, false},
+        {"1", 1, false},
+        {"one event", 40, true},
+        {"4096", 4096, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512), c.declared);
+        ASSERT_EQ(p.ok(), c.instantiates);
+        if (p.ok())
+        {
+            EXPECT_GT(playNote(p, 512, 8), audible);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Cycles longer than the block length, and floods of events
 
@@ -772,6 +806,7 @@ const LV2_State_Interface& stateInterface()
 }
 
 const std::string stateKey = "https://velk.invalid/plugins/velk:StateString";
+constexpr int32_t bankSize = 128; // the built-in bank's programs
 const std::string programKey = "https://velk.invalid/plugins/velk:Program";
 
 // A host's store of values by key, each in a heap buffer of exactly its size,
@@ -915,6 +950,13 @@ TEST(Lv2HostileState, ADamagedStateIsRefusedAndChangesNothing)
              h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
          },
          LV2_STATE_ERR_UNKNOWN},
+        {"the program one past the bank's last",
+         [](HostState& h)
+         {
+             const int32_t index = bankSize;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         LV2_STATE_ERR_UNKNOWN},
     };
     for (const auto& c : cases)
     {
@@ -952,6 +994,13 @@ TEST(Lv2HostileState, AnIntactStateOrProgramStillLoads)
              h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
          },
          false},
+        {"the bank's last program",
+         [](HostState& h)
+         {
+             const int32_t index = bankSize - 1;
+             h.set(programKey, LV2_ATOM__Int, &index, sizeof index);
+         },
+         false},
     };
     for (const auto& c : cases)
     {
@@ -969,6 +1018,36 @@ TEST(Lv2HostileState, AnIntactStateOrProgramStillLoads)
         }
         EXPECT_GT(playNote(p, 512, 8), audible);
     }
+}
+
+// The framework's decoder counts the text's bits in an int: the text of
+// 268,435,456 bytes takes it past INT_MAX. Refused before anything is
+// allocated (the decoder would allocate the count, then its text's copy).
+TEST(Lv2HostileState, ACountPastWhatTheDecoderTakesIsRefusedAtOnce)
+{
+    Plugin p(48000, BlockLength::ofInt(512));
+    const auto before = p.values();
+    const uint64_t count = 268435456;
+    const std::string head = std::to_string(count) + ".";
+    const size_t size = head.size() + (size_t)((count * 8 + 5) / 6) + 1;
+    HostState state;
+    HostState::Value v{std::make_unique<uint8_t[]>(size), size, id(LV2_ATOM__String)};
+    std::memcpy(v.bytes.get(), head.data(), head.size());
+    std::memset(v.bytes.get() + head.size(), 'A', size - head.size() - 1);
+    v.bytes[size - 1] = 0;
+    state.values[id(stateKey.c_str())] = std::move(v);
+    long allocations = 0;
+    LV2_State_Status status;
+    {
+        AllocationCounter::Scope heap;
+        status = restore(p, state);
+        allocations = heap.count();
+    }
+    EXPECT_EQ(status, LV2_STATE_ERR_UNKNOWN);
+    EXPECT_EQ(allocations, 0);
+    state.values.clear();
+    EXPECT_EQ(p.values(), before);
+    EXPECT_GT(playNote(p, 512, 8), audible);
 }
 
 TEST(Lv2HostileState, SaveReportsTheStoresFailure)
@@ -1203,6 +1282,17 @@ TEST(Lv2HostilePorts, AnUnconnectedOutputPortCrashesNothing)
     }
 }
 
+TEST(Lv2HostileDescriptor, ExtensionDataOfAnUnknownOrNoUriIsNull)
+{
+    const char* uris[] = {nullptr, "", "urn:velk:nothing", LV2_STATE__interface "x"};
+    for (const char* uri : uris)
+    {
+        SCOPED_TRACE(uri != nullptr ? uri : "null");
+        EXPECT_EQ(descriptor().extension_data(uri), nullptr);
+    }
+    EXPECT_NE(descriptor().extension_data(LV2_STATE__interface), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Cycles of no length
 
@@ -1291,6 +1381,78 @@ TEST(Lv2HostileInput, NoteOnsOfACycleOfNoLengthSoundFromTheNextCycle)
     }
 }
 
+// Note-ons that waited through a cycle of no length start the next cycle
+// only when nothing came between: a pause or a new sound drops them, a
+// refused state changes nothing.
+TEST(Lv2HostileInput, NoteOnsThatWaitedDoNotOutlastAPauseOrANewSound)
+{
+    const std::string real = changedState();
+    ASSERT_FALSE(real.empty());
+    const auto restoreWith = [](Plugin& p, const std::function<void(HostState&)>& fill)
+    {
+        HostState state;
+        fill(state);
+        return restore(p, state);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Plugin&)> between;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {"nothing between", [](Plugin&) {}, true},
+        {"deactivated and activated again",
+         [](Plugin& p)
+         {
+             descriptor().deactivate(p.instance());
+             descriptor().activate(p.instance());
+         },
+         false},
+        {"a state restored",
+         [&](Plugin& p) {
+             EXPECT_EQ(restoreWith(p, [&real](HostState& h) { h.setString(stateKey, real); }),
+                       LV2_STATE_SUCCESS);
+         },
+         false},
+        {"a program restored",
+         [&](Plugin& p)
+         {
+             const int32_t index = 5;
+             EXPECT_EQ(restoreWith(p, [&index](HostState& h)
+                                   { h.set(programKey, LV2_ATOM__Int, &index, sizeof index); }),
+                       LV2_STATE_SUCCESS);
+         },
+         false},
+        {"a damaged state refused",
+         [&](Plugin& p) {
+             EXPECT_EQ(restoreWith(p, [](HostState& h) { h.setString(stateKey, "3.AA=A"); }),
+                       LV2_STATE_ERR_UNKNOWN);
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        p.run(512);
+        p.run(0, midiAt0({noteOn(60)}));
+        c.between(p);
+        float peak = 0;
+        for (int k = 0; k < 8; ++k)
+            peak = std::max(peak, levelOf(p.run(512)).peak);
+        if (c.sounds)
+        {
+            EXPECT_GT(peak, audible);
+        }
+        else
+        {
+            EXPECT_EQ(peak, 0.0f);
+        }
+        p.run(512, Sequence().midi(0, bytesOf({0xB0, 123, 0})));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // A sequence that claims more than its buffer
 
@@ -1339,7 +1501,7 @@ TEST(Lv2HostileInput, ASequenceIsReadNoFurtherThanTheDeclaredSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Plugin p(48000, BlockLength::ofInt(512), c.declared);
+        Plugin p(48000, BlockLength::ofInt(512), (int32_t)c.declared);
         ASSERT_TRUE(p.ok());
         // A note, then controllers to the buffer's last byte.
         Sequence in;
@@ -1355,6 +1517,74 @@ TEST(Lv2HostileInput, ASequenceIsReadNoFurtherThanTheDeclaredSize)
         EXPECT_GT(levelOf(cycle).peak, audible);
         p.runWith(2000, buffer.data); // in pieces
         EXPECT_GT(playNote(p, 512, 4), audible);
+    }
+}
+// ---------------------------------------------------------------------------
+// A state string shorter than the size its host reports
+
+// A host that hands over `data` under the state key as a string and reports
+// `reported` bytes for it.
+struct ReportedString
+{
+    const uint8_t* data = nullptr;
+    size_t reported = 0;
+
+    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type,
+                                uint32_t* flags)
+    {
+        const auto& self = *static_cast<const ReportedString*>(h);
+        if (key != id(stateKey.c_str()))
+            return nullptr;
+        *size = self.reported;
+        *type = id(LV2_ATOM__String);
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return self.data;
+    }
+};
+
+// The string and its zero end at the end of readable memory: nothing past the
+// zero is read, whatever the host reports.
+TEST(Lv2HostileState, AStringIsReadNoFurtherThanItsZero)
+{
+    const Target t = target();
+    ASSERT_NE(t.property, 0u);
+    const std::string real = changedState();
+    ASSERT_FALSE(real.empty());
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        size_t more; // reported past the zero
+        LV2_State_Status expected;
+    };
+    const Case cases[] = {
+        {"a real state and a byte", real, 1, LV2_STATE_SUCCESS},
+        {"a real state and a page", real, 4096, LV2_STATE_SUCCESS},
+        {"a real state and most of memory", real, SIZE_MAX / 2, LV2_STATE_SUCCESS},
+        {"a damaged string and a page", "3.AA=A", 4096, LV2_STATE_ERR_UNKNOWN},
+        {"an empty string and a page", "", 4096, LV2_STATE_ERR_UNKNOWN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Plugin p(48000, BlockLength::ofInt(512));
+        const auto before = p.values();
+        GuardedBuffer buffer(c.text.size() + 1);
+        std::memcpy(buffer.data, c.text.c_str(), c.text.size() + 1);
+        ReportedString host{buffer.data, c.text.size() + 1 + c.more};
+        const LV2_Feature* none[] = {nullptr};
+        EXPECT_EQ(stateInterface().restore(p.instance(), &ReportedString::retrieve, &host, 0, none),
+                  c.expected);
+        const auto after = p.values();
+        if (c.expected == LV2_STATE_SUCCESS)
+        {
+            EXPECT_EQ(after.at(t.property), t.changed);
+        }
+        else
+        {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_GT(playNote(p, 512, 8), audible);
     }
 }
 } // namespace
