@@ -10,6 +10,14 @@ namespace RealWm
 {
 using Handle = unsigned long; // an X window
 
+// Makes the program outlive another client's window going between two
+// requests that name it (the framework asks which window has the focus, a
+// manager's frame about to go, and then for that window's parent): an error
+// for such a window is ignored, every other error still ends the program.
+// The framework sets a handler only in a standalone program; without one, Xlib
+// ends the program on any error.
+void tolerateOtherClientsWindowsGoing();
+
 // True while a window manager holds the screen.
 bool managed();
 
