@@ -150,7 +150,8 @@ bool RealWm::managerCaughtUp()
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(display);
     bool answered = false;
-    for (int i = 0; i < 2500 && !answered; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answered && std::chrono::steady_clock::now() < end)
     {
         XEvent e;
         while (!answered && XCheckTypedWindowEvent(display, probe, PropertyNotify, &e))

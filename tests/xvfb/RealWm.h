@@ -32,9 +32,10 @@ Handle topWindow(Handle window);
 // True while the window exists and is shown.
 bool onScreen(Handle window);
 
-// Waits, within a bound, until the manager has handled everything the server
-// told it so far (and so sent what that made it send): it answers a request
-// for a window's frame sizes. False when it never answered.
+// Waits, within a bound generous for a busy machine, until the manager has
+// handled everything the server told it so far (and so sent what that made it
+// send): it answers a request for a window's frame sizes. False when it never
+// answered.
 bool managerCaughtUp();
 
 // Moves the pointer to (x, y) on the screen.
