@@ -1,10 +1,12 @@
 #include "RealWm.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -16,7 +18,27 @@ int ignoreErrors(Display*, XErrorEvent*)
 {
     return 0;
 }
+
+XErrorHandler otherwise = nullptr;
+
+int ignoreOtherClientsWindowsGone(Display* display, XErrorEvent* e)
+{
+    const bool ours =
+        e->resourceid == 0 || (e->resourceid & ~display->resource_mask) == display->resource_base;
+    if (!ours && (e->error_code == BadWindow || e->error_code == BadDrawable))
+    {
+        std::fprintf(stderr, "ignored: X error %d (request %d) for 0x%lx, another client's window, gone\n",
+                     e->error_code, e->request_code, e->resourceid);
+        return 0;
+    }
+    return otherwise != nullptr ? otherwise(display, e) : 0;
+}
 } // namespace
+
+void RealWm::tolerateOtherClientsWindowsGoing()
+{
+    otherwise = XSetErrorHandler(ignoreOtherClientsWindowsGone);
+}
 
 bool RealWm::managed()
 {
@@ -128,7 +150,8 @@ bool RealWm::managerCaughtUp()
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(display);
     bool answered = false;
-    for (int i = 0; i < 2500 && !answered; ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answered && std::chrono::steady_clock::now() < end)
     {
         XEvent e;
         while (!answered && XCheckTypedWindowEvent(display, probe, PropertyNotify, &e))

@@ -10,6 +10,14 @@ namespace RealWm
 {
 using Handle = unsigned long; // an X window
 
+// Makes the program outlive another client's window going between two
+// requests that name it (the framework asks which window has the focus, a
+// manager's frame about to go, and then for that window's parent): an error
+// for such a window is ignored, every other error still ends the program.
+// The framework sets a handler only in a standalone program; without one, Xlib
+// ends the program on any error.
+void tolerateOtherClientsWindowsGoing();
+
 // True while a window manager holds the screen.
 bool managed();
 
@@ -24,9 +32,10 @@ Handle topWindow(Handle window);
 // True while the window exists and is shown.
 bool onScreen(Handle window);
 
-// Waits, within a bound, until the manager has handled everything the server
-// told it so far (and so sent what that made it send): it answers a request
-// for a window's frame sizes. False when it never answered.
+// Waits, within a bound generous for a busy machine, until the manager has
+// handled everything the server told it so far (and so sent what that made it
+// send): it answers a request for a window's frame sizes. False when it never
+// answered.
 bool managerCaughtUp();
 
 // Moves the pointer to (x, y) on the screen.

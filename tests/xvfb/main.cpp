@@ -1,5 +1,7 @@
 // Tests that need a real X display (menus shown and picked, alert windows).
 // They run on a private Xvfb server started by run_xvfb.sh.
+#include "RealWm.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -13,6 +15,7 @@ int main(int argc, char** argv)
     for (const char* lib : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1",
                             "libXrender.so.1", "libXrandr.so.2"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
+    RealWm::tolerateOtherClientsWindowsGoing();
 
     ::testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;

@@ -39,3 +39,11 @@ if [ "$openbox" -eq 1 ]; then
 fi
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp"
 "$program" "$@"
+status=$?
+# What the server and the manager said, for a look at a failure.
+if [ "$status" -ne 0 ]; then
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log"):" >&2; cat "$log" >&2; }
+  done
+fi
+exit "$status"

@@ -16,13 +16,20 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace
 {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Every wait ends on what it waits for, within a bound generous for a busy
+// machine, where one look at the screen can take half a second: a right end
+// comes well within it, a wrong one (a stale picture) never.
+constexpr auto patience = 30s;
 
 // Runs the message loop until `done`, for at most `bound`; true when `done`.
 bool loopUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
@@ -76,6 +83,8 @@ struct Screen
     VelkEditor* editor = nullptr;
     std::unique_ptr<juce::DocumentWindow> window;
 
+    bool focused = false;
+
     explicit Screen(bool classic)
     {
         processor.classicView.store(classic);
@@ -86,13 +95,16 @@ struct Screen
         window->setTopLeftPosition(40, 40);
         window->setVisible(true);
         window->toFront(true);
-        // Menus close at once while no window of the program has the focus.
-        if (!loopUntil([] { return juce::Process::isForegroundProcess(); }, 2000ms))
+        // Menus close at once while no window of the program has the focus;
+        // when openbox does not give it, a click on the title does.
+        const auto hasFocus = [] { return juce::Process::isForegroundProcess(); };
+        focused = loopUntil(hasFocus, 2000ms);
+        if (!focused)
         {
             const auto title = window->getScreenBounds().removeFromTop(10).getCentre();
             RealWm::movePointer(title.x, title.y);
             RealWm::click();
-            loopUntil([] { return juce::Process::isForegroundProcess(); }, 2000ms);
+            focused = loopUntil(hasFocus, patience);
         }
     }
     ~Screen()
@@ -105,11 +117,13 @@ struct Screen
     juce::Rectangle<int> editorArea() const { return window->getLocalArea(editor, editor->getLocalBounds()); }
 
     // The share of `area` (the editor's pixels) that the server shows
-    // otherwise than `painted` has it.
-    double wrongShare(const juce::Image& painted, juce::Rectangle<int> area)
+    // otherwise than `painted` has it; what it shows goes to `seen`.
+    double wrongShare(const juce::Image& painted, juce::Rectangle<int> area, juce::Image* seen = nullptr)
     {
         area = area.getIntersection(editor->getLocalBounds());
         const auto shown = RealWm::shownPixels(handleOf(*window), area + editorArea().getPosition());
+        if (seen != nullptr)
+            *seen = shown;
         if (!shown.isValid() || area.isEmpty())
             return 1.0;
         const juce::Image::BitmapData a(shown, juce::Image::BitmapData::readOnly),
@@ -125,9 +139,9 @@ struct Screen
     }
     double wrongShare() { return wrongShare(GuiHarness::paint(*editor), editor->getLocalBounds()); }
     // Runs the message loop until the server shows the editor as it paints.
-    bool becomesWhole(std::chrono::milliseconds bound)
+    bool becomesWhole()
     {
-        return loopUntil([&] { return wrongShare() < 0.001; }, bound);
+        return loopUntil([&] { return wrongShare() < 0.001; }, patience);
     }
 
     // The modal window that `open` shows, once the screen shows it over the editor.
@@ -135,15 +149,33 @@ struct Screen
     {
         open();
         auto* modal = juce::ModalComponentManager::getInstance();
-        if (!loopUntil([&] { return modal->getNumModalComponents() > 0; }, 5000ms))
+        if (!loopUntil([&] { return modal->getNumModalComponents() > 0; }, patience))
             return nullptr;
         auto* shown = modal->getModalComponent(0);
         const auto over = editor->getLocalArea(nullptr, shown->getScreenBounds());
-        return loopUntil([&] { return wrongShare(GuiHarness::paint(*editor), over) > 0.2; }, 5000ms)
+        return loopUntil([&] { return wrongShare(GuiHarness::paint(*editor), over) > 0.2; }, patience)
                    ? shown
                    : nullptr;
     }
 };
+
+// Writes what the server showed and what the editor paints beside the test
+// program, for a look at a failure; says where.
+juce::String keepPictures(const juce::String& name, const juce::Image& shown, const juce::Image& painted)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile("stale-pictures");
+    folder.createDirectory();
+    for (const auto& [suffix, image] : {std::pair{"-shown.png", shown}, std::pair{"-painted.png", painted}})
+    {
+        const auto file = folder.getChildFile(name + suffix);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        if (image.isValid() && out.openedOk())
+            juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    return " (the screen and the editor's own picture: " + folder.getChildFile(name).getFullPathName() +
+           "-*.png)";
+}
 
 struct Closing
 {
@@ -186,14 +218,16 @@ TEST(StalePictures, TheViewIsWholeAgainOnceAChooserAlertOrMenuCloses)
         {"the program menu, dismissed", false, programMenu, Closing::dismissed, nullptr},
     };
     // What arrives on the connection later can hide the fault: each case runs
-    // three times.
-    for (int round = 0; round < 3; ++round)
-        for (const auto& c : cases)
+    // three times, until a round fails (a stale picture waits the whole bound).
+    for (int round = 0; round < 3 && !HasFailure(); ++round)
+        for (size_t i = 0; i < std::size(cases); ++i)
         {
+            const auto& c = cases[i];
             SCOPED_TRACE(c.what);
             Screen screen(c.classic);
             ASSERT_TRUE(RealWm::managed()) << "no window manager: run under run_xvfb.sh --openbox";
-            ASSERT_TRUE(screen.becomesWhole(5000ms)) << "the editor never showed";
+            ASSERT_TRUE(screen.focused) << "the window never had the focus";
+            ASSERT_TRUE(screen.becomesWhole()) << "the editor never showed";
             RealWm::movePointer(1590, 1190);
             juce::Component::SafePointer<juce::Component> shown =
                 screen.show([&] { c.open(*screen.editor->view); });
@@ -222,7 +256,7 @@ TEST(StalePictures, TheViewIsWholeAgainOnceAChooserAlertOrMenuCloses)
                     RealWm::click();
                 }
             }
-            ASSERT_TRUE(loopUntil([&] { return shown == nullptr; }, 5000ms)) << "it did not close";
+            ASSERT_TRUE(loopUntil([&] { return shown == nullptr; }, patience)) << "it did not close";
 
             // The manager takes the frame away a little later, and the server
             // then asks the editor's window to paint what that uncovered. A query
@@ -232,12 +266,20 @@ TEST(StalePictures, TheViewIsWholeAgainOnceAChooserAlertOrMenuCloses)
             // raised again), so that the manager's answers to it come before the
             // second.
             (void)juce::Desktop::getMousePosition();
-            ASSERT_TRUE(waitUntil([&] { return !RealWm::onScreen(frame); }, 5000ms));
+            ASSERT_TRUE(waitUntil([&] { return !RealWm::onScreen(frame); }, patience));
             ASSERT_TRUE(RealWm::managerCaughtUp());
             (void)juce::Desktop::getMousePosition();
 
-            EXPECT_TRUE(screen.becomesWhole(2000ms))
-                << screen.wrongShare() * 100.0 << "% of the editor shows something else";
+            if (!screen.becomesWhole())
+            {
+                juce::Image seen;
+                const auto painted = GuiHarness::paint(*screen.editor);
+                ADD_FAILURE() << screen.wrongShare(painted, screen.editor->getLocalBounds(), &seen) * 100.0
+                              << "% of the editor shows something else"
+                              << keepPictures("round" + juce::String(round + 1) + "-case" +
+                                                  juce::String(i + 1),
+                                              seen, painted);
+            }
         }
 }
 
@@ -245,9 +287,10 @@ TEST(StalePictures, ARandomChangeStartsOnceTheMenuIsOffTheScreen)
 {
     Screen screen(false);
     ASSERT_TRUE(RealWm::managed()) << "no window manager: run under run_xvfb.sh --openbox";
+    ASSERT_TRUE(screen.focused) << "the window never had the focus";
     auto* panel = dynamic_cast<Modern::Panel*>(screen.editor->view.get());
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(screen.becomesWhole(5000ms)) << "the editor never showed";
+    ASSERT_TRUE(screen.becomesWhole()) << "the editor never showed";
     const auto before = GuiHarness::paint(*screen.editor);
 
     RealWm::movePointer(1590, 1190);
@@ -268,12 +311,16 @@ TEST(StalePictures, ARandomChangeStartsOnceTheMenuIsOffTheScreen)
         void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
     } change;
     std::optional<double> wrong;
-    change.seen = [&] { wrong = screen.wrongShare(before, menuArea); };
+    juce::Image shownThen;
+    change.seen = [&] { wrong = screen.wrongShare(before, menuArea, &shownThen); };
     screen.processor.addListener(&change);
     menu->exitModalState(5); // a new "Bass" patch
 
-    const bool changed = loopUntil([&] { return wrong.has_value(); }, 10000ms);
+    const bool changed = loopUntil([&] { return wrong.has_value(); }, patience);
     screen.processor.removeListener(&change);
     ASSERT_TRUE(changed) << "no random change";
-    EXPECT_LT(*wrong, 0.001) << *wrong * 100.0 << "% of the menu's area still shows the menu";
+    EXPECT_LT(*wrong, 0.001) << *wrong * 100.0 << "% of the menu's area still shows the menu"
+                             << keepPictures(
+                                    "random-menu", shownThen,
+                                    before.getClippedImage(menuArea.getIntersection(before.getBounds())));
 }
