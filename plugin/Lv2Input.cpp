@@ -449,8 +449,7 @@ uint64_t InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_
     // Past the room: the last release of each key (a note-on kept before it
     // is then released), then the others in order in what the releases
     // leave. There are few enough keys that their releases always fit.
-    uint64_t lastRelease[numReleaseKeys] = {};
-    bool released[numReleaseKeys] = {};
+    LastReleases lastOfKey;
     Room releases;
     forEachEvent(host, declared, urids, from,
                  [&](const Event& e)
@@ -459,14 +458,14 @@ uint64_t InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_
                          return false;
                      if (e.release >= 0)
                      {
-                         if (!released[e.release])
+                         const int keys = lastOfKey.count();
+                         lastOfKey.note(e.release, e.offset);
+                         if (lastOfKey.count() > keys)
                          {
                              const Room r = roomFor(e);
                              releases.sequence += r.sequence;
                              releases.midi += r.midi;
                          }
-                         released[e.release] = true;
-                         lastRelease[e.release] = e.offset;
                      }
                      return true;
                  });
@@ -484,7 +483,7 @@ uint64_t InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_
                      const Room r = roomFor(e);
                      if (e.release >= 0)
                      {
-                         if (lastRelease[e.release] == e.offset &&
+                         if (lastOfKey.isLast(e.release, e.offset) &&
                              usedReleases.sequence + r.sequence <= total.sequence &&
                              usedReleases.midi + r.midi <= total.midi)
                          {
