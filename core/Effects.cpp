@@ -360,10 +360,24 @@ VELK_KERNEL_UP_TO_AVX2(ekoRun,
                         float wet, float dry, float* __restrict x, int n),
                        (dst, src, frac, feedback, wet, dry, x, n))
 
+// The output gain: one for the whole run, or one for each sample.
+struct FixedGain
+{
+    float value;
+    float operator()(int) const { return value; }
+};
+
+struct GainPerSample
+{
+    const float* values;
+    float operator()(int i) const { return values[i]; }
+};
+
 // runDcBlocker in place on two channels at once, so that their one-sample
 // latencies overlap.
+template <typename Gain>
 void dcBlockPair(Velk::DcBlocker& blockerL, Velk::DcBlocker& blockerR, float* left, float* right, int n,
-                 float gain)
+                 Gain gain)
 {
     const float cL = blockerL.coefficient, cR = blockerR.coefficient;
     float inL = blockerL.lastInput, outL = blockerL.lastOutput;
@@ -378,8 +392,8 @@ void dcBlockPair(Velk::DcBlocker& blockerL, Velk::DcBlocker& blockerR, float* le
         inR = aR;
         outL = yL;
         outR = yR;
-        left[i] = yL * gain;
-        right[i] = yR * gain;
+        left[i] = yL * gain(i);
+        right[i] = yR * gain(i);
     }
     blockerL.lastInput = inL;
     blockerL.lastOutput = outL;
@@ -789,7 +803,8 @@ void VelkProcessor::processEffects(int numSamples, juce::AudioBuffer<float>& out
     runEffectChain(mixBuffer.getWritePointer(0), output.getWritePointer(0), output.getWritePointer(1), n, v);
 }
 
-void VelkProcessor::runEffectChain(float* mix, float* left, float* right, int n, const Velk::EffectValues& v)
+void VelkProcessor::runEffectChain(float* mix, float* left, float* right, int n, const Velk::EffectValues& v,
+                                   const float* trims)
 {
     Velk::FazorControl fazor;
     fazor.step = Velk::pitchHz(static_cast<double>(v.fazorRate)) / sampleRate;
@@ -824,8 +839,10 @@ void VelkProcessor::runEffectChain(float* mix, float* left, float* right, int n,
     reverb.processStereo(left, right, n);
 
     const float trim = v.trim;
-    if (outputDcBlock && left != right)
-        dcBlockPair(dcBlockers[1], dcBlockers[2], left, right, n, trim);
+    if (outputDcBlock && left != right && trims != nullptr)
+        dcBlockPair(dcBlockers[1], dcBlockers[2], left, right, n, GainPerSample{trims});
+    else if (outputDcBlock && left != right)
+        dcBlockPair(dcBlockers[1], dcBlockers[2], left, right, n, FixedGain{trim});
     else if (outputDcBlock)
     {
         Velk::runDcBlocker(dcBlockers[1], left, left, n, trim);

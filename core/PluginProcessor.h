@@ -156,6 +156,7 @@ private:
     void releaseGlide(int note);
     void fadeGlide(int length, const Velk::EffectValues& now);
     void advanceGlide(int length);
+    float glideTrim(int i, const Velk::EffectValues& now) const;
     void processEffectsGliding(int length, juce::AudioBuffer<float>& piece, const Velk::EffectValues& now);
     float liveValue(int role) const;
     juce::MidiBuffer blockMidi; // the block's events with the keyboard's merged in; reserved ahead
@@ -167,8 +168,10 @@ public:
     void processEffects(int numSamples, juce::AudioBuffer<float>& output);
     void processEffects(int numSamples, juce::AudioBuffer<float>& output, const Velk::EffectValues& values);
     Velk::EffectValues readEffectValues() const;
-    // The chain over n samples of mix into left and right.
-    void runEffectChain(float* mix, float* left, float* right, int n, const Velk::EffectValues& values);
+    // The chain over n samples of mix into left and right; with trims, a
+    // trim for each sample in place of the values' one.
+    void runEffectChain(float* mix, float* left, float* right, int n, const Velk::EffectValues& values,
+                        const float* trims = nullptr);
 
     Velk::Voice voices[numVoices];
     // The sounding voices' running state while a block renders; handed back to

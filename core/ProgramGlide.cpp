@@ -75,31 +75,35 @@ void VelkProcessor::releaseGlide(int note)
             v.release();
 }
 
-// The trim glides along with the fade, so each side is weighed by its own
-// trim over the trim in use: after the trim the voices fade from the old
-// program's level to the new one's, not through the product of the two ramps
-// (a quiet program with a large trim beside a loud one with a small trim would
-// otherwise swell far past both).
+// The trim of sample i of the piece: it glides along the fade's own ramp.
+float VelkProcessor::glideTrim(int i, const Velk::EffectValues& now) const
+{
+    return glide.effects.trim + (now.trim - glide.effects.trim) * glide.weight(glide.done, i);
+}
+
+// Each side is weighed by its own trim over the trim in use, so that after the
+// trim the voices fade from the old program's level to the new one's, not
+// through the product of the two ramps (a quiet program with a large trim
+// beside a loud one with a small trim would otherwise swell far past both).
 void VelkProcessor::fadeGlide(int length, const Velk::EffectValues& now)
 {
     float* mix = mixBuffer.getWritePointer(0);
     const float* old = glide.mix.getReadPointer(0);
-    const float oldTrim = glide.effects.trim, newTrim = now.trim;
     for (int i = 0; i < length; ++i)
     {
         const float w = glide.weight(glide.done, i);
-        const float s = glide.sliceWeight(glide.done, i, length);
-        const float trim = oldTrim + (newTrim - oldTrim) * s;
+        const float trim = glideTrim(i, now);
         float a = 1.0f - w, b = w;
         if (trim > 1.0e-6f)
         {
-            a *= oldTrim / trim;
-            b *= newTrim / trim;
+            a *= glide.effects.trim / trim;
+            b *= now.trim / trim;
         }
         mix[i] = old[i] * a + mix[i] * b;
     }
 }
 
+// The effects take their values a slice at a time, the trim sample by sample.
 void VelkProcessor::processEffectsGliding(int length, juce::AudioBuffer<float>& piece,
                                           const Velk::EffectValues& now)
 {
@@ -113,11 +117,14 @@ void VelkProcessor::processEffectsGliding(int length, juce::AudioBuffer<float>& 
     float* left = piece.getWritePointer(0);
     float* right = piece.getWritePointer(1);
     constexpr int slice = Velk::ProgramGlide::effectSlice;
+    float trims[slice];
     for (int s = 0; s < n; s += slice)
     {
         const int count = std::min(slice, n - s);
-        const float w = glide.sliceWeight(glide.done, s, n);
-        runEffectChain(mix + s, left + s, right + s, count, Velk::between(glide.effects, now, w));
+        for (int j = 0; j < count; ++j)
+            trims[j] = glideTrim(s + j, now);
+        const float w = glide.weight(glide.done, s + count / 2);
+        runEffectChain(mix + s, left + s, right + s, count, Velk::between(glide.effects, now, w), trims);
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace Velk
@@ -31,8 +30,9 @@ struct ProgramGlide
 {
     static constexpr int numVoices = 9;
     static constexpr double seconds = 0.01;
-    // The effects step their values this often while they glide.
-    static constexpr int effectSlice = 4;
+    // The effects step their values this often while they glide (the trim
+    // goes sample by sample).
+    static constexpr int effectSlice = 8;
 
     bool active = false;
     // The step's values are still going in: the old sound alone is heard.
@@ -66,14 +66,6 @@ struct ProgramGlide
             return 0.0f;
         const int at = from + i + 1;
         return at >= length ? 1.0f : static_cast<float>(at) / static_cast<float>(length);
-    }
-
-    // The weight the effects take for the slice that holds sample i of a
-    // piece of n samples.
-    float sliceWeight(int from, int i, int n) const
-    {
-        const int start = i - i % effectSlice;
-        return weight(from, start + std::min(effectSlice, n - start) / 2);
     }
 };
 } // namespace Velk
