@@ -7,6 +7,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace Velk
@@ -17,6 +18,20 @@ struct Modulation
     double vibratoRate = 0.0, lfoRate = 0.0; // Hz
     float vibratoAmount = 0.0f;
     int lfoWave = 0;
+};
+
+// Marks many values going in at once (a program step, a patch) for as long as
+// it lives: the count is odd meanwhile, also when a listener throws.
+class ValuesGoingIn
+{
+public:
+    explicit ValuesGoingIn(std::atomic<uint32_t>& steps) : count(steps) { count.fetch_add(1); }
+    ~ValuesGoingIn() { count.fetch_add(1); }
+    ValuesGoingIn(const ValuesGoingIn&) = delete;
+    ValuesGoingIn& operator=(const ValuesGoingIn&) = delete;
+
+private:
+    std::atomic<uint32_t>& count;
 };
 
 // A program step changes up to 82 values and the trim between two samples:

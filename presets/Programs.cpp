@@ -62,15 +62,14 @@ void VelkProcessor::setCurrentProgram(int index)
         for (int row = 0; row < Velk::numParams; ++row)
             values[row] = Velk::patchValue(patch, row);
     }
-    // Odd while the values go in: the audio side then holds the old sound,
-    // and fades to the new once they are all in.
-    programSteps.fetch_add(1);
+    // While the values go in the audio side holds the old sound; it fades to
+    // the new once they are all in.
+    const Velk::ValuesGoingIn step(programSteps);
     currentProgram.store(index);
     currentTrim.store(trim);
     for (int row = 0; row < Velk::numParams; ++row)
         if (auto* parameter = parameters.getParameter(Velk::paramDef(row).id))
             parameter->setValueNotifyingHost(parameter->convertTo0to1(values[row]));
-    programSteps.fetch_add(1);
 }
 
 const juce::String VelkProcessor::getProgramName(int index)
