@@ -81,13 +81,20 @@ struct Recording
     }
 };
 
-// Holds one note from the start and steps through the programs in the order
-// given, each a programStretch after the last, the way a host selects a
-// program: from the message thread, between blocks. With blockAmidValues an
-// audio block also plays while the step's values go in, once half of them are.
-std::vector<StepMeasure> stepWithHeldNote(VelkProcessor& p, const std::vector<int>& programs, int note,
-                                          bool blockAmidValues = false)
+enum class Playing
 {
+    held,    // one note held from the start
+    tails,   // the note struck and released in each program, so steps fall in its release
+    midPush, // held, with an audio block while the step's values go in, once half of them are
+};
+
+// Steps through the programs in the order given, each a programStretch after
+// the last, the way a host selects a program: from the message thread, between
+// blocks.
+std::vector<StepMeasure> stepWhilePlaying(VelkProcessor& p, const std::vector<int>& programs, int note,
+                                          Playing playing)
+{
+    const bool blockAmidValues = playing == Playing::midPush;
     const int blocksPerProgram = programStretch / clickBlock;
     Recording r(programStretch * (int)programs.size() + clickBlock * (int)programs.size());
 
@@ -118,9 +125,13 @@ std::vector<StepMeasure> stepWithHeldNote(VelkProcessor& p, const std::vector<in
         midPush.armed = false;
         for (int b = 0; b < blocksPerProgram; ++b)
         {
+            // A struck note: on after the step has settled and been measured
+            // (about 80 ms), off 40 ms later.
             juce::MidiBuffer midi;
-            if (k == 0 && b == 0)
+            if (playing != Playing::tails ? k == 0 && b == 0 : b == 15)
                 midi.addEvent(noteOn(note), 0);
+            if (playing == Playing::tails && b == 23)
+                midi.addEvent(noteOff(note), 0);
             r.play(p, midi);
         }
     }
@@ -267,7 +278,17 @@ TEST(ProgramStepClicks, NoStepBetweenNeighbouringProgramsClicks)
     VelkProcessor p;
     prepare(p, clickRate, clickBlock);
     p.seedModulation(40);
-    expectNoClicks(stepWithHeldNote(p, wholeBankInOrder(), 60));
+    expectNoClicks(stepWhilePlaying(p, wholeBankInOrder(), 60, Playing::held));
+}
+
+// Each program's note struck and let go, so that the steps come in its
+// release and the effects' tails.
+TEST(ProgramStepClicks, NoStepInAReleaseTailClicks)
+{
+    VelkProcessor p;
+    prepare(p, clickRate, clickBlock);
+    p.seedModulation(42);
+    expectNoClicks(stepWhilePlaying(p, wholeBankInOrder(), 72, Playing::tails));
 }
 
 // The same steps with an audio block between the first and the second half of
@@ -277,5 +298,5 @@ TEST(ProgramStepClicks, ABlockAmidTheValuesDoesNotClick)
     VelkProcessor p;
     prepare(p, clickRate, clickBlock);
     p.seedModulation(41);
-    expectNoClicks(stepWithHeldNote(p, wholeBankInOrder(), 48, true));
+    expectNoClicks(stepWhilePlaying(p, wholeBankInOrder(), 48, Playing::midPush));
 }
