@@ -19,7 +19,9 @@ void VelkProcessor::followProgramSteps(const Modulation& modulation, const Velk:
         startGlide();
     if (glide.active)
     {
-        glide.holding = (steps & 1u) != 0;
+        // Only until the fade begins: a further step during it goes straight
+        // to the new voices, which are partly heard by then.
+        glide.holding = glide.done == 0 && (steps & 1u) != 0;
         return;
     }
     glide.heardSettings = settings;

@@ -50,7 +50,8 @@ struct ProgramGlide
     static constexpr int effectSlice = 8;
 
     bool active = false;
-    // The step's values are still going in: the old sound alone is heard.
+    // The step's values are still going in and the fade has not begun: the
+    // old sound alone is heard.
     bool holding = false;
     // A block has played since preparation, so there is something to glide from.
     bool heardValid = false;
