@@ -360,10 +360,24 @@ VELK_KERNEL_UP_TO_AVX2(ekoRun,
                         float wet, float dry, float* __restrict x, int n),
                        (dst, src, frac, feedback, wet, dry, x, n))
 
+// The output gain: one for the whole run, or one for each sample.
+struct FixedGain
+{
+    float value;
+    float operator()(int) const { return value; }
+};
+
+struct GainPerSample
+{
+    const float* values;
+    float operator()(int i) const { return values[i]; }
+};
+
 // runDcBlocker in place on two channels at once, so that their one-sample
 // latencies overlap.
+template <typename Gain>
 void dcBlockPair(Velk::DcBlocker& blockerL, Velk::DcBlocker& blockerR, float* left, float* right, int n,
-                 float gain)
+                 Gain gain)
 {
     const float cL = blockerL.coefficient, cR = blockerR.coefficient;
     float inL = blockerL.lastInput, outL = blockerL.lastOutput;
@@ -378,8 +392,8 @@ void dcBlockPair(Velk::DcBlocker& blockerL, Velk::DcBlocker& blockerR, float* le
         inR = aR;
         outL = yL;
         outR = yR;
-        left[i] = yL * gain;
-        right[i] = yR * gain;
+        left[i] = yL * gain(i);
+        right[i] = yR * gain(i);
     }
     blockerL.lastInput = inL;
     blockerL.lastOutput = outL;
@@ -673,6 +687,27 @@ VELK_KERNEL_INLINE void saturateBody(float* __restrict x, int n)
 }
 
 VELK_KERNEL_UP_TO_AVX2(saturate, (float* __restrict x, int n), (x, n))
+
+EffectValues between(const EffectValues& a, const EffectValues& b, float w)
+{
+    const auto at = [w](float from, float to) { return from + (to - from) * w; };
+    EffectValues v;
+    v.fazorRate = at(a.fazorRate, b.fazorRate);
+    v.fazorFreq = at(a.fazorFreq, b.fazorFreq);
+    v.fazorWidth = at(a.fazorWidth, b.fazorWidth);
+    v.fazorMix = at(a.fazorMix, b.fazorMix);
+    v.korusShift = at(a.korusShift, b.korusShift);
+    v.korusMix = at(a.korusMix, b.korusMix);
+    v.ekoDelay = at(a.ekoDelay, b.ekoDelay);
+    v.ekoRepeat = at(a.ekoRepeat, b.ekoRepeat);
+    v.ekoMix = at(a.ekoMix, b.ekoMix);
+    v.reverbMix = at(a.reverbMix, b.reverbMix);
+    v.reverbSize = at(a.reverbSize, b.reverbSize);
+    v.reverbDamp = at(a.reverbDamp, b.reverbDamp);
+    v.reverbWidth = at(a.reverbWidth, b.reverbWidth);
+    v.trim = at(a.trim, b.trim);
+    return v;
+}
 } // namespace Velk
 
 void VelkProcessor::prepareEffects(double rate)
@@ -718,7 +753,41 @@ void VelkProcessor::prepareEffects(double rate)
     reverb.reset();
 }
 
+Velk::EffectValues VelkProcessor::readEffectValues() const
+{
+    const auto& roles = Velk::ids();
+    // A value that is not finite (which a misbehaving host can set) reads as 0.
+    auto value = [&](int role)
+    {
+        const float v = roles[role] < 0 ? 0.0f : rawValues[roles[role]]->load();
+        return std::isfinite(v) ? v : 0.0f;
+    };
+    namespace Role = Velk::Role;
+    Velk::EffectValues v;
+    v.fazorRate = value(Role::fazorRate);
+    v.fazorFreq = value(Role::fazorFreq);
+    v.fazorWidth = value(Role::fazorWidth);
+    v.fazorMix = value(Role::fazorMix);
+    v.korusShift = value(Role::korusShift);
+    v.korusMix = value(Role::korusMix);
+    v.ekoDelay = value(Role::ekoDelay);
+    v.ekoRepeat = value(Role::ekoRepeat);
+    v.ekoMix = value(Role::ekoMix);
+    v.reverbMix = value(Role::reverbMix);
+    v.reverbSize = value(Role::reverbSize);
+    v.reverbDamp = value(Role::reverbDamp);
+    v.reverbWidth = value(Role::reverbWidth);
+    v.trim = currentTrim.load();
+    return v;
+}
+
 void VelkProcessor::processEffects(int numSamples, juce::AudioBuffer<float>& output)
+{
+    processEffects(numSamples, output, readEffectValues());
+}
+
+void VelkProcessor::processEffects(int numSamples, juce::AudioBuffer<float>& output,
+                                   const Velk::EffectValues& v)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -731,54 +800,49 @@ void VelkProcessor::processEffects(int numSamples, juce::AudioBuffer<float>& out
         output.clear(ch, n, wanted - n);
     if (!ready)
         return;
+    runEffectChain(mixBuffer.getWritePointer(0), output.getWritePointer(0), output.getWritePointer(1), n, v);
+}
 
-    const auto& roles = Velk::ids();
-    // A value that is not finite (which a misbehaving host can set) reads as 0.
-    auto value = [&](int role)
-    {
-        const float v = roles[role] < 0 ? 0.0f : rawValues[roles[role]]->load();
-        return std::isfinite(v) ? v : 0.0f;
-    };
-    float* mix = mixBuffer.getWritePointer(0);
-
+void VelkProcessor::runEffectChain(float* mix, float* left, float* right, int n, const Velk::EffectValues& v,
+                                   const float* trims)
+{
     Velk::FazorControl fazor;
-    fazor.step = Velk::pitchHz(static_cast<double>(value(Velk::Role::fazorRate))) / sampleRate;
-    fazor.depth = value(Velk::Role::fazorFreq);
-    fazor.width = value(Velk::Role::fazorWidth);
-    fazor.wet = value(Velk::Role::fazorMix) * 0.1f;
+    fazor.step = Velk::pitchHz(static_cast<double>(v.fazorRate)) / sampleRate;
+    fazor.depth = v.fazorFreq;
+    fazor.width = v.fazorWidth;
+    fazor.wet = v.fazorMix * 0.1f;
     fazor.sampleRate = sampleRate;
     Velk::runFazor(fazorStages, fazorPhase, fazorCounter, fazor, mix, n);
 
-    Velk::runKorus(korus, value(Velk::Role::korusShift), value(Velk::Role::korusMix) * 0.1f, mix, n);
+    Velk::runKorus(korus, v.korusShift, v.korusMix * 0.1f, mix, n);
 
-    const float seconds = juce::jlimit(0.001f, 2.0f, value(Velk::Role::ekoDelay));
+    const float seconds = juce::jlimit(0.001f, 2.0f, v.ekoDelay);
     const float target = static_cast<float>(static_cast<double>(seconds) * ekoRate);
     if (ekoDelay < 0.0f) // first block after preparation: no glide
         ekoDelay = target;
-    Velk::runEko(ekoLine, ekoWrite, ekoDelay, target,
-                 juce::jlimit(-0.95f, 0.95f, value(Velk::Role::ekoRepeat) * 0.1f),
-                 value(Velk::Role::ekoMix) * 0.1f, mix, n);
+    Velk::runEko(ekoLine, ekoWrite, ekoDelay, target, juce::jlimit(-0.95f, 0.95f, v.ekoRepeat * 0.1f),
+                 v.ekoMix * 0.1f, mix, n);
 
-    float* left = output.getWritePointer(0);
-    float* right = output.getWritePointer(1);
     Velk::runDcBlocker(dcBlockers[0], mix, left, n, Velk::monoGain);
     std::copy(left, left + n, right);
 
     // Set at every block, also when nothing changed.
-    const float m = juce::jlimit(0.0f, 1.0f, (value(Velk::Role::reverbMix) + 5.0f) / 10.0f);
+    const float m = juce::jlimit(0.0f, 1.0f, (v.reverbMix + 5.0f) / 10.0f);
     juce::Reverb::Parameters params;
-    params.roomSize = value(Velk::Role::reverbSize) * 0.1f;
-    params.damping = value(Velk::Role::reverbDamp) * 0.1f;
+    params.roomSize = v.reverbSize * 0.1f;
+    params.damping = v.reverbDamp * 0.1f;
     params.wetLevel = 0.33f * m;
     params.dryLevel = 0.5f * (1.0f - m);
-    params.width = value(Velk::Role::reverbWidth) * 0.1f;
+    params.width = v.reverbWidth * 0.1f;
     params.freezeMode = 0.0f;
     reverb.setParameters(params);
     reverb.processStereo(left, right, n);
 
-    const float trim = currentTrim.load();
-    if (outputDcBlock && left != right)
-        dcBlockPair(dcBlockers[1], dcBlockers[2], left, right, n, trim);
+    const float trim = v.trim;
+    if (outputDcBlock && left != right && trims != nullptr)
+        dcBlockPair(dcBlockers[1], dcBlockers[2], left, right, n, GainPerSample{trims});
+    else if (outputDcBlock && left != right)
+        dcBlockPair(dcBlockers[1], dcBlockers[2], left, right, n, FixedGain{trim});
     else if (outputDcBlock)
     {
         Velk::runDcBlocker(dcBlockers[1], left, left, n, trim);

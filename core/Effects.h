@@ -32,6 +32,19 @@ struct Korus
     Line lines[6];
 };
 
+// The chain's parameters and the program trim, as one block reads them.
+struct EffectValues
+{
+    float fazorRate = 0.0f, fazorFreq = 0.0f, fazorWidth = 0.0f, fazorMix = 0.0f;
+    float korusShift = 0.0f, korusMix = 0.0f;
+    float ekoDelay = 0.0f, ekoRepeat = 0.0f, ekoMix = 0.0f;
+    float reverbMix = 0.0f, reverbSize = 0.0f, reverbDamp = 0.0f, reverbWidth = 0.0f;
+    float trim = 1.0f;
+};
+
+// w of the way from a to b, each value on its own.
+EffectValues between(const EffectValues& a, const EffectValues& b, float w);
+
 // Fixed level of the mono signal before the reverb.
 constexpr float monoGain = 0.025f;
 

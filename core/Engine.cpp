@@ -85,6 +85,13 @@ void VelkProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBloc
     prepareEffects(sr);
     vibratoPhase = 0.0;
     lfoPhase = 0.0;
+    // Nothing played yet to fade from.
+    glide.lanes.flush();
+    glide.active = false;
+    glide.heardValid = false;
+    if (glide.mix.getNumChannels() != 1 || glide.mix.getNumSamples() != n)
+        glide.mix.setSize(1, n);
+    glide.length = std::max(16, juce::roundToInt(Velk::ProgramGlide::seconds * sr));
     prepared = true;
 }
 
@@ -117,6 +124,8 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     modulation.lfoRate = pitchHz(liveValue(Role::lfoRate));
     modulation.lfoWave = juce::jlimit(0, 6, juce::roundToInt(liveValue(Role::lfoWave)));
     modulation.vibratoAmount = liveValue(Role::vibratoAmount);
+    const auto effects = readEffectValues();
+    followProgramSteps(modulation, effects);
 
     // A block longer than prepared goes in pieces of the prepared length, each
     // through the voices and the effects, so that nothing grows here.
@@ -128,6 +137,9 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
     {
         const int length = std::min(pieceLength, n - start);
         mixBuffer.clear(0, length);
+        const bool gliding = glide.active;
+        if (gliding)
+            glide.mix.clear(0, length);
         for (int pos = 0; pos < length; pos += subBlockLength)
         {
             const int count = std::min(subBlockLength, length - pos);
@@ -141,14 +153,21 @@ void VelkProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuf
             }
             renderSubBlock(pos, count, modulation);
         }
+        if (gliding)
+            fadeGlide(length, effects);
         if (stereo)
         {
             juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), 2, start, length);
-            processEffects(length, piece);
+            if (gliding)
+                processEffectsGliding(length, piece, effects);
+            else
+                processEffects(length, piece, effects);
         }
+        if (gliding)
+            advanceGlide(length);
     }
     if (n == 0 && stereo)
-        processEffects(0, buffer);
+        processEffects(0, buffer, effects);
 
     // Events at or after the end start no note, but releases and bends still
     // count, so that no note hangs (a block of 0 samples has only these).
@@ -238,17 +257,20 @@ void VelkProcessor::handleMidi(const juce::uint8* data, int numBytes, bool start
         for (auto& v : voices)
             if (v.active)
                 v.release();
+        releaseGlide(-1);
     }
     else if (released >= 0)
     {
         for (auto& v : voices)
             if (v.active && v.held && v.note == released)
                 v.release();
+        releaseGlide(released);
     }
     else if (status == 0xE0)
     {
         pitchBend = static_cast<float>((d2 * 128 + d1) - 8192) / 8192.0f;
         buildSettings(settings);
+        glide.settings.pitchOffset = pitchBend + glide.octaveOffset;
     }
 }
 
@@ -297,6 +319,13 @@ void VelkProcessor::renderSubBlock(int first, int count, const Modulation& modul
     settings.vibrato =
         static_cast<float>(std::sin(twoPi * vibratoPhase)) * 5.0f * modulation.vibratoAmount * 0.1f;
     settings.lfo = 5.0f * lfoValue(modulation.lfoWave, lfoPhase, heldSample, random);
+    if (glide.active)
+    {
+        // The old program's voices keep its LFO and vibrato.
+        glide.settings.vibrato =
+            static_cast<float>(std::sin(twoPi * vibratoPhase)) * 5.0f * glide.modulation.vibratoAmount * 0.1f;
+        glide.settings.lfo = 5.0f * lfoValue(glide.modulation.lfoWave, lfoPhase, heldSample, random);
+    }
 
     const double rate = sampleRate;
     const double v = vibratoPhase + modulation.vibratoRate * count / rate;
@@ -315,12 +344,16 @@ void VelkProcessor::renderSubBlock(int first, int count, const Modulation& modul
         voiceLanes.flush();
         for (auto& voice : voices)
             voice.render(mix, first, count, settings);
-        return;
     }
-    Velk::Voice* all[numVoices];
-    for (int k = 0; k < numVoices; ++k)
-        all[k] = &voices[k];
-    voiceLanes.render(all, numVoices, mix, first, count, settings);
+    else
+    {
+        Velk::Voice* all[numVoices];
+        for (int k = 0; k < numVoices; ++k)
+            all[k] = &voices[k];
+        voiceLanes.render(all, numVoices, mix, first, count, settings);
+    }
+    if (glide.active)
+        renderGlide(first, count);
 }
 
 void VelkProcessor::publishLiveValues()

@@ -3,6 +3,7 @@
 #include "core/Effects.h"
 #include "core/KeyboardQueue.h"
 #include "core/Params.h"
+#include "core/ProgramGlide.h"
 #include "core/Reverb.h"
 #include "core/Settings.h"
 #include "core/Voice.h"
@@ -19,6 +20,7 @@ class VelkProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int numVoices = 9;
+    static_assert(numVoices == Velk::ProgramGlide::numVoices);
 
     // A block's host events past this many are dropped (notes, controllers and
     // pitch bend; other messages do not count), all but the first release of
@@ -129,6 +131,9 @@ public:
     bool bankEdited = false;
     std::atomic<int> currentProgram{0};
     std::atomic<float> currentTrim{1.0f};
+    // Counts program steps twice: once before the step's values go in, once
+    // after, so that it is odd while they go in (presets/Programs.cpp).
+    std::atomic<uint32_t> programSteps{0};
     // From a state restore to the next block: that block tells the host every
     // value again, and until then a selection of the restored program keeps
     // the restored values while they stand (presets/Programs.cpp). Replacing
@@ -142,17 +147,21 @@ public:
 
 private:
     // Block processing
-    struct Modulation
-    {
-        double vibratoRate = 0.0, lfoRate = 0.0; // Hz
-        float vibratoAmount = 0.0f;
-        int lfoWave = 0;
-    };
+    using Modulation = Velk::Modulation;
     void mergeMidi(const juce::MidiBuffer& hostEvents, int numSamples);
     void handleMidi(const juce::uint8* data, int numBytes, bool startNotes);
     void startNote(int note);
     void renderSubBlock(int first, int count, const Modulation& modulation);
     void publishLiveValues();
+    // Program steps while playing (core/ProgramGlide.cpp).
+    void followProgramSteps(const Modulation& modulation, const Velk::EffectValues& effects);
+    void startGlide();
+    void renderGlide(int first, int count);
+    void releaseGlide(int note);
+    void fadeGlide(int length, const Velk::EffectValues& now);
+    void advanceGlide(int length);
+    float glideTrim(int i, const Velk::EffectValues& now) const;
+    void processEffectsGliding(int length, juce::AudioBuffer<float>& piece, const Velk::EffectValues& now);
     float liveValue(int role) const;
     juce::MidiBuffer blockMidi; // the block's events with the keyboard's merged in; reserved ahead
 
@@ -161,6 +170,12 @@ public:
     // numSamples of mixBuffer into the two output channels.
     void prepareEffects(double sr);
     void processEffects(int numSamples, juce::AudioBuffer<float>& output);
+    void processEffects(int numSamples, juce::AudioBuffer<float>& output, const Velk::EffectValues& values);
+    Velk::EffectValues readEffectValues() const;
+    // The chain over n samples of mix into left and right; with trims, a
+    // trim for each sample in place of the values' one.
+    void runEffectChain(float* mix, float* left, float* right, int n, const Velk::EffectValues& values,
+                        const float* trims = nullptr);
 
     Velk::Voice voices[numVoices];
     // The sounding voices' running state while a block renders; handed back to
@@ -186,6 +201,7 @@ public:
     float heldSample = 0.0f;
     juce::Random random;
     bool prepared = false;
+    Velk::ProgramGlide glide;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelkProcessor)

@@ -70,10 +70,14 @@ juce::Result VelkProcessor::loadPatchFile(const juce::File& file)
     // changed for no change.
     if (std::none_of(std::begin(found), std::end(found), [](bool f) { return f; }))
         return notAPatch(file, "It holds no value of any of " + type + "'s parameters.");
-    for (int row = 0; row < Velk::numParams; ++row)
-        if (auto* parameter = parameters.getParameter(Velk::paramDef(row).id);
-            parameter != nullptr && found[row])
-            parameter->setValueNotifyingHost(parameter->convertTo0to1(values[row]));
+    {
+        // A whole sound at once, faded to as a program step is.
+        const Velk::ValuesGoingIn step(programSteps);
+        for (int row = 0; row < Velk::numParams; ++row)
+            if (auto* parameter = parameters.getParameter(Velk::paramDef(row).id);
+                parameter != nullptr && found[row])
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(values[row]));
+    }
 
     const auto name =
         xml->hasAttribute(nameId) ? xml->getStringAttribute(nameId) : file.getFileNameWithoutExtension();

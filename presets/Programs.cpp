@@ -62,6 +62,9 @@ void VelkProcessor::setCurrentProgram(int index)
         for (int row = 0; row < Velk::numParams; ++row)
             values[row] = Velk::patchValue(patch, row);
     }
+    // While the values go in the audio side holds the old sound; it fades to
+    // the new once they are all in.
+    const Velk::ValuesGoingIn step(programSteps);
     currentProgram.store(index);
     currentTrim.store(trim);
     for (int row = 0; row < Velk::numParams; ++row)
