@@ -3,6 +3,7 @@
 #include "modern/Panel.h"
 
 #include "core/PluginProcessor.h"
+#include "core/ProgramGlide.h"
 #include "editor/ProgramSteps.h"
 #include "editor/WindowEvents.h"
 #include "modern/TopBar.h"
@@ -40,6 +41,17 @@ struct VaryItem
     float amount;
 };
 const VaryItem varyItems[] = {{40, "Subtle", 0.15f}, {41, "Medium", 0.35f}, {42, "Strong", 0.65f}};
+
+// A whole sound and its trim into the current program, faded to as a program
+// step is while notes sound. Not inside apply: the randomiser's own auditions
+// use it too and must render as they always have.
+void putRandomSoundIn(VelkProcessor& processor, const std::vector<float>& values, const juce::String& name,
+                      float trim)
+{
+    const Velk::ValuesGoingIn step(processor.programSteps);
+    R::apply(processor, values);
+    processor.storeCurrent(name, trim);
+}
 } // namespace
 
 std::vector<float> Panel::liveValues() const
@@ -173,8 +185,8 @@ void Panel::randomise(const Generator& generator, bool keepName)
     if ((int)history.size() > historyLimit)
         history.erase(history.begin());
 
-    R::apply(processor, result.values);
-    processor.storeCurrent(keepName ? processor.getProgramName(c) : result.name, result.trim);
+    putRandomSoundIn(processor, result.values, keepName ? processor.getProgramName(c) : result.name,
+                     result.trim);
     for (auto* child : children)
         child->repaint();
 }
@@ -190,10 +202,11 @@ void Panel::undoRandom()
         return;
     const auto earlier = history.back();
     history.pop_back();
+    // The program step has its own guard: the two go one after the other,
+    // never one inside the other.
     if (processor.getCurrentProgram() != earlier.program)
         processor.setCurrentProgram(earlier.program);
-    R::apply(processor, earlier.values);
-    processor.storeCurrent(earlier.name, earlier.trim);
+    putRandomSoundIn(processor, earlier.values, earlier.name, earlier.trim);
     for (auto* child : children)
         child->repaint();
 }

@@ -1,4 +1,5 @@
 #include "AudioChecks.h"
+#include "ClickChecks.h"
 #include "core/VectorIsa.h"
 #include "presets/BankFormat.h"
 
@@ -13,74 +14,10 @@
 #include <vector>
 
 using namespace AudioChecks;
+using namespace ClickChecks;
 
 namespace
 {
-constexpr double clickRate = 48000.0;
-constexpr int clickBlock = 256;
-// Each program plays this long before the next step: 38 blocks, about 203 ms.
-constexpr int programStretch = 38 * clickBlock;
-// The quiet before a step and after it has settled, 50 ms each; the step
-// itself may take this long to settle (the longest glide is 10 ms).
-constexpr int referenceWindow = 2400;
-constexpr int settleTime = 1024;
-// Changes this small are below hearing whatever the reference (a silent program).
-constexpr float inaudibleChange = 1.0e-4f;
-
-// The largest change between neighbouring samples of either channel, over the
-// changes into samples [from, to); where it is, if asked.
-float largestChange(const juce::AudioBuffer<float>& b, int from, int to, int* where = nullptr)
-{
-    float m = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float* x = b.getReadPointer(ch);
-        for (int i = std::max(from, 1); i < std::min(to, b.getNumSamples()); ++i)
-            if (std::abs(x[i] - x[i - 1]) > m)
-            {
-                m = std::abs(x[i] - x[i - 1]);
-                if (where != nullptr)
-                    *where = i;
-            }
-    }
-    return m;
-}
-
-struct StepMeasure
-{
-    int from = 0, to = 0;
-    int at = 0; // samples after the step of its largest change
-    float before = 0.0f, during = 0.0f, after = 0.0f;
-    float reference() const { return std::max(before, after); }
-    bool clicks() const { return during > 2.0f * reference() && during > inaudibleChange; }
-    std::string text() const
-    {
-        char line[160];
-        std::snprintf(line, sizeof line, "%3d -> %3d: before %.6f, step %.6f at +%d, after %.6f (%.2f times)",
-                      from, to, before, during, at, after, reference() > 0.0f ? during / reference() : 0.0f);
-        return line;
-    }
-};
-
-// The output so far, block after block.
-struct Recording
-{
-    juce::AudioBuffer<float> out;
-    int length = 0;
-    juce::AudioBuffer<float> block{2, clickBlock};
-
-    explicit Recording(int capacity) : out(2, capacity) {}
-
-    void play(VelkProcessor& p, const juce::MidiBuffer& events = {})
-    {
-        juce::MidiBuffer midi(events);
-        p.processBlock(block, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            out.copyFrom(ch, length, block, ch, 0, clickBlock);
-        length += clickBlock;
-    }
-};
-
 enum class Playing
 {
     held,    // one note held from the start
@@ -140,15 +77,7 @@ std::vector<StepMeasure> stepWhilePlaying(VelkProcessor& p, const std::vector<in
     std::vector<StepMeasure> steps;
     for (size_t k = 1; k < programs.size(); ++k)
     {
-        const int at = stepsAt[k];
-        StepMeasure m;
-        m.from = programs[k - 1];
-        m.to = programs[k];
-        m.before = largestChange(r.out, at - referenceWindow, at);
-        m.during = largestChange(r.out, at, at + settleTime, &m.at);
-        m.at -= at;
-        m.after = largestChange(r.out, at + settleTime, at + settleTime + referenceWindow);
-        steps.push_back(m);
+        steps.push_back(measureStep(r.out, stepsAt[k], programs[k - 1], programs[k]));
     }
     return steps;
 }
@@ -161,27 +90,6 @@ std::vector<int> wholeBankInOrder()
     return order;
 }
 
-// Fails with the table of the steps that click; prints the worst step.
-void expectNoClicks(const std::vector<StepMeasure>& steps)
-{
-    std::string table;
-    int clicking = 0;
-    const StepMeasure* worst = nullptr;
-    for (const auto& s : steps)
-    {
-        const float ratio = s.during / std::max(s.reference(), inaudibleChange);
-        if (worst == nullptr || ratio > worst->during / std::max(worst->reference(), inaudibleChange))
-            worst = &s;
-        if (s.clicks())
-        {
-            ++clicking;
-            table += s.text() + "\n";
-        }
-    }
-    if (worst != nullptr)
-        std::printf("worst step %s\n", worst->text().c_str());
-    EXPECT_EQ(clicking, 0) << clicking << " of " << steps.size() << " steps click:\n" << table;
-}
 // FNV-1a over the bits of both channels.
 uint64_t renderHash(const juce::AudioBuffer<float>& b)
 {
