@@ -157,15 +157,14 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
         if (!numbers.read(rate, features))
             return nullptr;
         VelkProcessor::takeNewestOnThisThread();
-        handle = framework().instantiate(descriptor, numbers.rate, bundle, numbers.features());
+        handle = Velk::Lv2::instantiate(framework(), descriptor, numbers.rate, bundle, numbers.features());
         VelkProcessor* processor = VelkProcessor::takeNewestOnThisThread();
         if (handle == nullptr || processor == nullptr)
         {
             if (handle != nullptr)
-                framework().cleanup(handle);
+                Velk::Lv2::cleanup(framework(), handle);
             return nullptr;
         }
-        Velk::Lv2::keepFramework();
         auto in = describe(*processor, numbers);
         Velk::Lv2::reserveMidi(handle, in->input.midiBytes());
         framework().connect_port(handle, in->inputPort, in->input.sequence());
@@ -181,7 +180,7 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double rate, const char
     catch (const std::exception&)
     {
         if (handle != nullptr)
-            framework().cleanup(handle);
+            Velk::Lv2::cleanup(framework(), handle);
         return nullptr;
     }
 }

@@ -49,13 +49,31 @@ void reserveMidi(LV2_Handle handle, size_t bytes)
     midiOf(*static_cast<Wrapper*>(handle)).ensureSize(bytes);
 }
 
-void keepFramework()
+LV2_Handle instantiate(const LV2_Descriptor& wrapper, const LV2_Descriptor* descriptor, double rate,
+                       const char* bundle, const LV2_Feature* const* features)
 {
-    // Made with the first instance and kept until the library goes, so that
-    // the last instance's clean-up neither shuts the framework down nor
-    // stops its message thread, which the others' start-up would race.
+    // The parameter tree starts its timer before it holds its parameters,
+    // and a host makes instances on its own thread: held between two
+    // messages, the message thread's timers meet no tree half built. The
+    // first instance starts that thread here, so that there is one to hold.
+    const juce::ScopedJuceInitialiser_GUI starting;
+    const juce::SharedResourcePointer<juce::MessageThread> messages;
+    LV2_Handle handle = nullptr;
+    {
+        const juce::MessageManagerLock pause;
+        handle = wrapper.instantiate(descriptor, rate, bundle, features);
+    }
+    if (handle == nullptr)
+        return nullptr;
+    // Made only now and kept until the library goes, so that the last
+    // instance's clean-up neither shuts the framework down nor stops its
+    // message thread, which the others' start-up would race. Not earlier:
+    // statics end in the reverse order they were made, and the framework's
+    // list of what it deletes at shutdown (made with its first object) must
+    // still be there when these end.
     static const juce::ScopedJuceInitialiser_GUI framework;
-    static const juce::SharedResourcePointer<juce::MessageThread> messages;
+    static const juce::SharedResourcePointer<juce::MessageThread> kept;
+    return handle;
 }
 
 void cleanup(const LV2_Descriptor& wrapper, LV2_Handle handle)

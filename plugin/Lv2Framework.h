@@ -15,9 +15,12 @@ namespace Velk::Lv2
 // data); not for the audio thread.
 void reserveMidi(LV2_Handle handle, size_t bytes);
 
-// Keeps the framework and its message thread running from the first instance
-// on; called under the lock of instantiation.
-void keepFramework();
+// Makes an instance while the message thread waits between two messages,
+// starting the framework and that thread first and, once an instance is
+// made, keeping both until the library goes; called under the lock of
+// instantiation.
+LV2_Handle instantiate(const LV2_Descriptor& wrapper, const LV2_Descriptor* descriptor, double rate,
+                       const char* bundle, const LV2_Feature* const* features);
 
 // Ends an instance while the message thread waits between two messages.
 void cleanup(const LV2_Descriptor& wrapper, LV2_Handle handle);
