@@ -20,6 +20,8 @@
 #undef lv2_descriptor
 #pragma GCC diagnostic pop
 
+#include "plugin/MessagesWait.h"
+
 // The members reached below are those of this version's wrapper: another
 // version must be read again before it builds.
 static_assert(JUCE_MAJOR_VERSION == 7 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER == 5,
@@ -52,17 +54,8 @@ void reserveMidi(LV2_Handle handle, size_t bytes)
 LV2_Handle instantiate(const LV2_Descriptor& wrapper, const LV2_Descriptor* descriptor, double rate,
                        const char* bundle, const LV2_Feature* const* features)
 {
-    // The parameter tree starts its timer before it holds its parameters,
-    // and a host makes instances on its own thread: held between two
-    // messages, the message thread's timers meet no tree half built. The
-    // first instance starts that thread here, so that there is one to hold.
-    const juce::ScopedJuceInitialiser_GUI starting;
-    const juce::SharedResourcePointer<juce::MessageThread> messages;
-    LV2_Handle handle = nullptr;
-    {
-        const juce::MessageManagerLock pause;
-        handle = wrapper.instantiate(descriptor, rate, bundle, features);
-    }
+    LV2_Handle handle =
+        whileMessagesWait([&] { return wrapper.instantiate(descriptor, rate, bundle, features); });
     if (handle == nullptr)
         return nullptr;
     // Made only now and kept until the library goes, so that the last

@@ -127,7 +127,7 @@ private:
         if (kind == ClassKind::other)
             return kNoInterface;
         void* made = nullptr;
-        const auto result = inner->createInstance(cid, FUnknown::iid, &made);
+        const auto result = Velk::Vst3::createInstance(*inner, cid, &made);
         if (result != kResultOk || made == nullptr)
             return result != kResultOk ? result : kNoInterface;
         auto* object = static_cast<FUnknown*>(made);

@@ -14,6 +14,7 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
 #undef GetPluginFactory
 
+#include "plugin/MessagesWait.h"
 #include "plugin/Vst3Framework.h"
 
 // The member reached below is that of this version's wrapper: another
@@ -38,6 +39,11 @@ template struct ComponentMidi<&FrameworkComponent::midiBuffer>;
 
 namespace Velk::Vst3
 {
+Steinberg::tresult createInstance(Steinberg::IPluginFactory& factory, Steinberg::FIDString cid, void** made)
+{
+    return whileMessagesWait([&] { return factory.createInstance(cid, Steinberg::FUnknown::iid, made); });
+}
+
 void reserveMidi(Steinberg::FUnknown* component, size_t bytes)
 {
     void* found = nullptr;

@@ -20,6 +20,10 @@ juce::AudioProcessor* processorOf(Steinberg::FUnknown* component);
 // lives while it is held. Null when there is none.
 Steinberg::FUnknown* holdProcessor(Steinberg::FUnknown* framework);
 
+// The factory's createInstance of `cid` (as FUnknown), made while the
+// framework's message thread waits between two messages.
+Steinberg::tresult createInstance(Steinberg::IPluginFactory& factory, Steinberg::FIDString cid, void** made);
+
 // Room for `bytes` in the MIDI buffer of one of the framework's components
 // (which only grows; 6 bytes a message besides its data).
 void reserveMidi(Steinberg::FUnknown* component, size_t bytes);
