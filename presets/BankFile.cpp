@@ -2,24 +2,7 @@
 #include "presets/BankFormat.h"
 #include "presets/Names.h"
 #include "presets/SafeWrite.h"
-
-namespace
-{
-// The whole file, exactly its length, or false.
-bool readWholeFile(const juce::File& file, juce::MemoryBlock& data)
-{
-    if (!file.existsAsFile())
-        return false;
-    const auto size = file.getSize();
-    if (size < 0 || size > Velk::maxBankFileBytes)
-        return false;
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-        return false;
-    data.setSize((size_t)size);
-    return size == 0 || in.read(data.getData(), (int)size) == (int)size;
-}
-} // namespace
+#include "presets/Untrusted.h"
 
 juce::String Velk::bankLoadMessage(const juce::File& file, const juce::String& reason)
 {
@@ -32,7 +15,7 @@ juce::String Velk::bankLoadMessage(const juce::File& file, const juce::String& r
 bool VelkProcessor::loadBankFile(const juce::File& file, juce::String& error)
 {
     juce::MemoryBlock data;
-    if (!readWholeFile(file, data))
+    if (!Velk::readWholeFile(file, Velk::maxBankFileBytes, data))
     {
         error = Velk::BankMessages::couldNotRead;
         return false;

@@ -417,6 +417,20 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text)
     return parseUntrustedXml(text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
+bool readWholeFile(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
+{
+    if (!file.existsAsFile())
+        return false;
+    const auto size = file.getSize();
+    if (size < 0 || size > maxBytes)
+        return false;
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return false;
+    data.setSize((size_t)size);
+    return size == 0 || in.read(data.getData(), (int)size) == (int)size;
+}
+
 bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text)
 {
     if (!file.existsAsFile())

@@ -59,6 +59,9 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text);
 // or is larger than maxBytes.
 bool readTextFile(const juce::File& file, juce::int64 maxBytes, juce::String& text);
 
+// The whole of a file of at most maxBytes, exactly its length, or false.
+bool readWholeFile(const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);
+
 // A float from outside that must reach the sound: non-finite values become the
 // fallback.
 inline float finiteOr(double value, float fallback)

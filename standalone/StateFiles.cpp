@@ -4,6 +4,7 @@
 #include "editor/Alerts.h"
 #include "editor/FileActions.h"
 #include "presets/SafeWrite.h"
+#include "presets/Untrusted.h"
 
 namespace
 {
@@ -39,13 +40,9 @@ juce::Result loadStateFile(VelkProcessor& processor, const juce::File& file)
         return notLoaded(file, "The file does not exist.");
     if (file.getSize() > maxStateFileBytes)
         return notLoaded(file, "It is larger than 64 MB, far more than a saved state holds.");
-    juce::FileInputStream in(file);
     juce::MemoryBlock data;
-    if (!in.openedOk())
-        return notLoaded(file, "The file cannot be opened.");
-    in.readIntoMemoryBlock(data, (ssize_t)maxStateFileBytes + 1);
-    if ((juce::int64)data.getSize() > maxStateFileBytes)
-        return notLoaded(file, "It is larger than 64 MB, far more than a saved state holds.");
+    if (!Velk::readWholeFile(file, maxStateFileBytes, data))
+        return notLoaded(file, "The file cannot be opened or read in full.");
     if (data.isEmpty())
         return notLoaded(file, "The file is empty.");
     if (!processor.restoreState(data.getData(), (int)data.getSize()))
