@@ -13,6 +13,13 @@
 
 namespace MenuPick
 {
+// True once the server has given `view`'s window the focus and the program
+// has seen that.
+inline bool hasFocus(juce::Component& view)
+{
+    return view.getPeer() != nullptr && view.getPeer()->isFocused() && juce::Process::isForegroundProcess();
+}
+
 // Shows `view` in a desktop window and runs the message loop until the server
 // gives its window the focus and the program has seen that (a menu opened
 // before closes itself at once), within a bound generous for a busy machine.
@@ -22,12 +29,8 @@ inline void showFocused(juce::Component& view)
         view.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     view.setVisible(true);
     view.toFront(true);
-    const auto focused = [&] {
-        return view.getPeer() != nullptr && view.getPeer()->isFocused() &&
-               juce::Process::isForegroundProcess();
-    };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!focused() && std::chrono::steady_clock::now() < end)
+    while (!hasFocus(view) && std::chrono::steady_clock::now() < end)
     {
         GuiHarness::pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

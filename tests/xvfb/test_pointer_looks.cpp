@@ -3,6 +3,7 @@
 // click on the end of "Modern panel" at the smallest classic size reaches the
 // button, not the editor's resize grip.
 #include "GuiHarness.h"
+#include "MenuPick.h"
 #include "RealWm.h"
 
 #include "core/PluginProcessor.h"
@@ -80,10 +81,7 @@ void showFocused(juce::Component& view)
     view.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     view.setVisible(true);
     view.toFront(true);
-    const auto focused = [&] {
-        return view.getPeer() != nullptr && view.getPeer()->isFocused() &&
-               juce::Process::isForegroundProcess();
-    };
+    const auto focused = [&] { return MenuPick::hasFocus(view); };
     for (int attempt = 0; attempt < 5 && !pumpUntil(focused, 2000ms); ++attempt)
     {
         pointTo(onScreen(view, {10, 10}));
