@@ -335,25 +335,29 @@ void VelkProcessor::renderSubBlock(int first, int count, const Modulation& modul
         heldSample = signedDraw(random);
     lfoPhase = l - std::floor(l);
 
-    float* mix = mixBuffer.getWritePointer(0);
+    renderVoices(voices, voiceLanes, mixBuffer.getWritePointer(0), first, count, settings);
+    // The old program's voices, while a program step fades from them.
+    if (glide.active)
+        renderVoices(glide.voices, glide.lanes, glide.mix.getWritePointer(0), first, count, glide.settings);
+}
+
+void VelkProcessor::renderVoices(Velk::Voice (&set)[numVoices], Velk::VoiceLanes& lanes, float* mix,
+                                 int first, int count, const Velk::Settings& with)
+{
     bool literal = false;
-    for (const auto& voice : voices)
+    for (const auto& voice : set)
         literal = literal || voice.literal;
     if (literal)
     {
-        voiceLanes.flush();
-        for (auto& voice : voices)
-            voice.render(mix, first, count, settings);
+        lanes.flush();
+        for (auto& voice : set)
+            voice.render(mix, first, count, with);
+        return;
     }
-    else
-    {
-        Velk::Voice* all[numVoices];
-        for (int k = 0; k < numVoices; ++k)
-            all[k] = &voices[k];
-        voiceLanes.render(all, numVoices, mix, first, count, settings);
-    }
-    if (glide.active)
-        renderGlide(first, count);
+    Velk::Voice* all[numVoices];
+    for (int k = 0; k < numVoices; ++k)
+        all[k] = &set[k];
+    lanes.render(all, numVoices, mix, first, count, with);
 }
 
 void VelkProcessor::publishLiveValues()

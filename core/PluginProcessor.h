@@ -152,11 +152,14 @@ private:
     void handleMidi(const juce::uint8* data, int numBytes, bool startNotes);
     void startNote(int note);
     void renderSubBlock(int first, int count, const Modulation& modulation);
+    // One set of voices into mix, through the lanes unless a voice plays the
+    // literal path.
+    static void renderVoices(Velk::Voice (&set)[numVoices], Velk::VoiceLanes& lanes, float* mix, int first,
+                             int count, const Velk::Settings& with);
     void publishLiveValues();
     // Program steps while playing (core/ProgramGlide.cpp).
     void followProgramSteps(const Modulation& modulation, const Velk::EffectValues& effects);
     void startGlide();
-    void renderGlide(int first, int count);
     void releaseGlide(int note);
     void fadeGlide(int length, const Velk::EffectValues& now);
     void advanceGlide(int length);

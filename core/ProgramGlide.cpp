@@ -46,25 +46,6 @@ void VelkProcessor::startGlide()
     glide.active = true;
 }
 
-void VelkProcessor::renderGlide(int first, int count)
-{
-    float* mix = glide.mix.getWritePointer(0);
-    bool literal = false;
-    for (const auto& voice : glide.voices)
-        literal = literal || voice.literal;
-    if (literal)
-    {
-        glide.lanes.flush();
-        for (auto& voice : glide.voices)
-            voice.render(mix, first, count, glide.settings);
-        return;
-    }
-    Velk::Voice* all[numVoices];
-    for (int k = 0; k < numVoices; ++k)
-        all[k] = &glide.voices[k];
-    glide.lanes.render(all, numVoices, mix, first, count, glide.settings);
-}
-
 // The old voices hear the releases too; notes that start during the fade
 // start only among the new ones.
 void VelkProcessor::releaseGlide(int note)
