@@ -41,12 +41,15 @@ inline int pressKey(const uint8_t* m, size_t length)
 class LastReleases
 {
 public:
-    // A release of `key` (0 to numReleaseKeys - 1) at `position`.
-    void note(int key, uint64_t position)
+    // A release of `key` (0 to numReleaseKeys - 1) at `position`; true when
+    // it is the key's first.
+    bool note(int key, uint64_t position)
     {
-        numKeys += seen[key] ? 0 : 1;
+        const bool first = !seen[key];
+        numKeys += first ? 1 : 0;
         seen[key] = true;
         last[key] = position;
+        return first;
     }
     bool isLast(int key, uint64_t position) const { return seen[key] && last[key] == position; }
     // How many keys have a release: the room the last releases take.

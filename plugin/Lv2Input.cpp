@@ -458,9 +458,7 @@ uint64_t InputCopy::fill(const LV2_Atom_Sequence* host, uint32_t frames, uint32_
                          return false;
                      if (e.release >= 0)
                      {
-                         const int keys = lastOfKey.count();
-                         lastOfKey.note(e.release, e.offset);
-                         if (lastOfKey.count() > keys)
+                         if (lastOfKey.note(e.release, e.offset))
                          {
                              const Room r = roomFor(e);
                              releases.sequence += r.sequence;
